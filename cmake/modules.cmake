@@ -1,0 +1,25 @@
+# hr_engine_module(<folder> [DEPS targets...]): the library engine_<folder> from every
+# .cpp in engine/<folder>; headers are included as "engine/<folder>/x.hpp".
+function(hr_engine_module folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/${folder}/*.cpp)
+  add_library(engine_${folder} STATIC ${sources})
+  target_include_directories(engine_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(engine_${folder} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# hr_test_suite(<name> <folder> [LIBS targets...]): one GoogleTest program test_<name>
+# from every *_test.cpp in tests/<folder>, registered with CTest.
+function(hr_test_suite name folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                       PROPERTIES ENVIRONMENT "HR_ASSETS=${CMAKE_SOURCE_DIR}/assets;HR_BIN=$<TARGET_FILE_DIR:hooprunner>"
+                       DISCOVERY_TIMEOUT 30)
+endfunction()

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// The one place that calls the lifecycle of components, in one order:
+// - activation walks an object, then its children in order; for each component, awake
+//   (once, the first time its object is active in the hierarchy) then onEnable;
+// - deactivation walks the same way and calls onDisable (and stops the routines);
+// - destruction first disables the whole tree, then calls onDestroy on every component
+//   that was awoken (parents before children), then makes every Ref read null, then frees.
+// Callbacks may create, reparent, activate or destroy objects; each step re-reads the
+// live state instead of trusting a list taken before the call.
+#pragma once
+
+#include <memory>
+
+#include "engine/math/math.hpp"
+
+namespace engine {
+class GameObject;
+class Component;
+class Scene;
+class Collider;
+class Collision;
+}  // namespace engine
+
+namespace engine::detail {
+
+class Lifecycle {
+ public:
+  // Puts a detached tree under `parent` (or at the end of `scene`'s roots), optionally at a
+  // world pose, then runs awake/onEnable for it.
+  static GameObject* attach(std::unique_ptr<GameObject> tree, GameObject* parent, Scene* scene,
+                            const Vector3* position, const Quaternion* rotation);
+  static void refreshActive(GameObject& object);
+  static void syncComponent(Component& component);
+  static void setSceneRecursive(GameObject& object, Scene* scene);
+  static void destroyNow(GameObject& object);
+  static void destroyNow(Component& component);
+  static void markPendingDestroy(GameObject& object);
+
+  // Per-frame calls, for the engine and its modules.
+  static void callStart(Component& c);
+  static void callFixedUpdate(Component& c);
+  static void callUpdate(Component& c);
+  static void callLateUpdate(Component& c);
+  static void triggerEnter(Component& c, Collider& other);
+  static void triggerStay(Component& c, Collider& other);
+  static void triggerExit(Component& c, Collider& other);
+  static void collisionEnter(Component& c, Collision& collision);
+  static void collisionExit(Component& c, Collision& collision);
+
+ private:
+  static void disableTree(GameObject& object);
+  static void destroyCallbacks(GameObject& object);
+  static void markDead(GameObject& object);
+  static std::unique_ptr<GameObject> takeFromOwner(GameObject& object);
+};
+
+}  // namespace engine::detail

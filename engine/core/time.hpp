@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// Frame time, scaled and unscaled. The engine's tick writes it; everybody reads it.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+class Time {
+ public:
+  // The physics step at a time scale of 1; the step follows the time scale in proportion
+  // so that physics slows smoothly in slow motion.
+  static constexpr float kBaseFixedDeltaTime = 0.02f;
+
+  // Scaled; inside fixedUpdate and physics callbacks it is the fixed step.
+  static float deltaTime();
+  static float unscaledDeltaTime();
+  static float fixedDeltaTime();
+  static float timeScale();
+  static float maximumDeltaTime();
+  // Scaled seconds since the engine started.
+  static double time();
+  static double unscaledTime();
+  // Wall-clock seconds since the engine started (not the frame clock).
+  static double realtimeSinceStartup();
+  static int64_t frameCount();
+  static bool inFixedTimeStep();
+
+  // Sets the time scale and the fixed step (kBaseFixedDeltaTime × scale) together.
+  static void setTimeScale(float scale);
+  static void setFixedDeltaTime(float seconds);
+  static void setMaximumDeltaTime(float seconds);
+
+  // For the engine: start afresh, and advance one frame.
+  static void reset();
+  static void beginFrame(double unscaledSeconds);
+  static void setInFixedTimeStep(bool inside);
+};
+
+}  // namespace engine
