@@ -84,7 +84,6 @@ class Engine {
   friend void destroy(GameObject*, float);
   friend void destroy(Component*, float);
 
-
   void runPendingStarts();
   void compactBehaviours();
   void processDestroys();

@@ -123,8 +123,8 @@ static GameObject* place(std::unique_ptr<GameObject> tree, Transform* parent,
                          const Vector3* position = nullptr, const Quaternion* rotation = nullptr) {
   if (!tree) return nullptr;
   if (parent && parent->gameObject().isDetached()) {
-    Log::error("Cannot instantiate \"{}\" under \"{}\": the parent is in no scene.",
-               tree->name(), parent->gameObject().name());
+    Log::error("Cannot instantiate \"{}\" under \"{}\": the parent is in no scene.", tree->name(),
+               parent->gameObject().name());
     return nullptr;
   }
   GameObject* p = parent ? &parent->gameObject() : nullptr;

@@ -49,8 +49,8 @@ void Lifecycle::syncComponent(Component& c) {
     c._awoken = true;
     c.awake();
   }
-  bool want = o._activeInHierarchy && c._enabled && !c._destroyPending && !o._destroying &&
-              c.isAlive();
+  bool want =
+      o._activeInHierarchy && c._enabled && !c._destroyPending && !o._destroying && c.isAlive();
   Engine* engine = Engine::tryCurrent();
   if (want && !c._enabledNotified) {
     c._enabledNotified = true;

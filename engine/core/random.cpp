@@ -59,8 +59,8 @@ Quaternion Random::rotation() {
   // Shoemake's uniform quaternion.
   float u1 = value(), u2 = value() * 6.2831853f, u3 = value() * 6.2831853f;
   float a = std::sqrt(1.0f - u1), b = std::sqrt(u1);
-  return glm::normalize(Quaternion(a * std::cos(u2), a * std::sin(u2), b * std::sin(u3),
-                                   b * std::cos(u3)));
+  return glm::normalize(
+      Quaternion(a * std::cos(u2), a * std::sin(u2), b * std::sin(u3), b * std::cos(u3)));
 }
 
 }  // namespace engine

@@ -152,12 +152,18 @@ bool RoutineScheduler::due(const RoutineState& s) const {
   if (s.finished || s.running || !s.handle) return false;
   if (s.suspendedFrame >= Time::frameCount() && s.wait != WaitKind::Routine) return false;
   switch (s.wait) {
-    case WaitKind::None: return false;
-    case WaitKind::NextFrame: return true;
-    case WaitKind::GameTime: return Time::time() >= s.until;
-    case WaitKind::RealTime: return Time::unscaledTime() >= s.until;
-    case WaitKind::Until: return s.predicate && s.predicate();
-    case WaitKind::Routine: return !isRunning(s.waitingOn);
+    case WaitKind::None:
+      return false;
+    case WaitKind::NextFrame:
+      return true;
+    case WaitKind::GameTime:
+      return Time::time() >= s.until;
+    case WaitKind::RealTime:
+      return Time::unscaledTime() >= s.until;
+    case WaitKind::Until:
+      return s.predicate && s.predicate();
+    case WaitKind::Routine:
+      return !isRunning(s.waitingOn);
   }
   return false;
 }

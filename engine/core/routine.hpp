@@ -104,9 +104,7 @@ struct UntilAwaiter {
 struct HandleAwaiter {
   RoutineHandle target;
   bool await_ready() const { return !target.isRunning(); }
-  void await_suspend(Routine::Handle h) const {
-    suspendOn(h, WaitKind::Routine, 0, {}, target.id);
-  }
+  void await_suspend(Routine::Handle h) const { suspendOn(h, WaitKind::Routine, 0, {}, target.id); }
   void await_resume() const noexcept {}
 };
 }  // namespace detail

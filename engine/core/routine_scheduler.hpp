@@ -20,8 +20,8 @@ struct RoutineState {
   WaitKind wait = WaitKind::None;
   double until = 0;
   std::function<bool()> predicate;
-  uint64_t waitingOn = 0;   // a routine this one awaits
-  uint64_t parent = 0;      // the routine that awaits this one as its child
+  uint64_t waitingOn = 0;  // a routine this one awaits
+  uint64_t parent = 0;     // the routine that awaits this one as its child
   int64_t suspendedFrame = 0;
   bool running = false;
   bool finished = false;

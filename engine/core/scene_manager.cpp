@@ -13,7 +13,9 @@ namespace {
 detail::SceneState& st() { return Engine::current().sceneState(); }
 }  // namespace
 
-void SceneManager::setBuildList(std::vector<SceneInfo> scenes) { st().buildList = std::move(scenes); }
+void SceneManager::setBuildList(std::vector<SceneInfo> scenes) {
+  st().buildList = std::move(scenes);
+}
 const std::vector<SceneInfo>& SceneManager::buildList() { return st().buildList; }
 int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(st().buildList.size()); }
 void SceneManager::setSceneBuilder(SceneBuilder builder) { st().builder = std::move(builder); }

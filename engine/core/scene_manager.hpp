@@ -24,9 +24,9 @@ struct SceneInfo {
 
 // Builds the roots of the scene at `buildIndex`, detached and in order. On failure returns
 // false and sets `error`; nothing is half-applied.
-using SceneBuilder = std::function<bool(int buildIndex, const SceneInfo& info,
-                                        std::vector<std::unique_ptr<GameObject>>& roots,
-                                        std::string& error)>;
+using SceneBuilder =
+    std::function<bool(int buildIndex, const SceneInfo& info,
+                       std::vector<std::unique_ptr<GameObject>>& roots, std::string& error)>;
 
 class SceneManager {
  public:

@@ -219,8 +219,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     return;
   }
   if (o.isDetached() && !o._parent) {
-    Log::error("\"{}\" is a detached root; attach it through its scene or instantiate.",
-               o.name());
+    Log::error("\"{}\" is a detached root; attach it through its scene or instantiate.", o.name());
     return;
   }
   if (np && np->isDetached() != o.isDetached()) {
@@ -232,8 +231,8 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
   Vector3 worldScale = lossyScale();
 
   // Take ownership out of the old owner.
-  std::vector<std::unique_ptr<GameObject>>& from = o._parent ? o._parent->_children
-                                                             : o._scene->_roots;
+  std::vector<std::unique_ptr<GameObject>>& from =
+      o._parent ? o._parent->_children : o._scene->_roots;
   auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == &o; });
   std::unique_ptr<GameObject> self = std::move(*it);
   from.erase(it);
@@ -254,8 +253,8 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     setRotation(worldRot);
     Vector3 ps = np ? np->_transform->lossyScale() : Vec3::one;
     auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : a; };
-    setLocalScale({safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
-                   safeDiv(worldScale.z, ps.z)});
+    setLocalScale(
+        {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)});
   }
   if (!o.isDetached()) detail::Lifecycle::refreshActive(o);
 }

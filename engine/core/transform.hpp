@@ -44,9 +44,7 @@ class Transform final : public Component {
   Vector3 inverseTransformPoint(const Vector3& p) const;
   // Rotation only.
   Vector3 transformDirection(const Vector3& d) const { return rotation() * d; }
-  Vector3 inverseTransformDirection(const Vector3& d) const {
-    return glm::inverse(rotation()) * d;
-  }
+  Vector3 inverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
   // Rotation and scale.
   Vector3 transformVector(const Vector3& v) const;
   Vector3 inverseTransformVector(const Vector3& v) const;

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include "engine/core/time.hpp"
+#include "tests/support/log_capture.hpp"
+#include "tests/support/test_world.hpp"
+
+using engine::Component;
+using engine::GameObject;
+using engine::Routine;
+using engine::RoutineHandle;
+using engine::test::TestWorld;
+
+namespace {
+
+class Host : public Component {};
+
+struct RoutineTest : ::testing::Test {
+  TestWorld world;
+  GameObject* object = world.create("Host");
+  Host& host = object->addComponent<Host>();
+  std::vector<std::string> steps;
+};
+
+Routine frames(std::vector<std::string>& steps, int count) {
+  for (int i = 0; i < count; ++i) {
+    steps.push_back("step" + std::to_string(i));
+    co_await engine::nextFrame();
+  }
+  steps.push_back("end");
+}
+
+TEST_F(RoutineTest, FirstStepRunsInsideStartAndTheRestOncePerFrame) {
+  RoutineHandle h = host.startRoutine(frames(steps, 2));
+  EXPECT_EQ(steps, (std::vector<std::string>{"step0"}));
+  EXPECT_TRUE(h.isRunning());
+  world.tick();
+  EXPECT_EQ(steps, (std::vector<std::string>{"step0", "step1"}));
+  world.tick();
+  EXPECT_EQ(steps.back(), "end");
+  EXPECT_FALSE(h.isRunning());
+}
+
+TEST_F(RoutineTest, RoutineStartedDuringFrameWaitsForTheNextFrame) {
+  world.tick();
+  host.startRoutine(frames(steps, 1));
+  EXPECT_EQ(steps.size(), 1u);
+  world.tick();
+  EXPECT_EQ(steps.back(), "end");
+}
+
+Routine wait(std::vector<std::string>& steps, double s, bool real) {
+  if (real) {
+    co_await engine::realSeconds(s);
+  } else {
+    co_await engine::seconds(s);
+  }
+  steps.push_back("done");
+}
+
+struct TimedCase {
+  const char* name;
+  bool real;
+  float timeScale;
+  int framesBefore;  // still waiting after this many frames
+  int framesAfter;   // done after this many
+};
+
+TEST_F(RoutineTest, GameTimeWaitsStretchWithTimeScaleRealTimeWaitsDoNot) {
+  const TimedCase cases[] = {
+      {"game 1x", false, 1.0f, 59, 61},
+      {"game 0.5x", false, 0.5f, 119, 121},
+      {"real 0.5x", true, 0.5f, 59, 61},
+      {"real 0x", true, 0.0f, 59, 61},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    steps.clear();
+    engine::Time::setTimeScale(c.timeScale);
+    host.startRoutine(wait(steps, 1.0, c.real));
+    world.tick(c.framesBefore);
+    EXPECT_TRUE(steps.empty());
+    world.tick(c.framesAfter - c.framesBefore);
+    EXPECT_EQ(steps, (std::vector<std::string>{"done"}));
+    engine::Time::setTimeScale(1.0f);
+  }
+}
+
+TEST_F(RoutineTest, DeactivatingOrDisablingOrDestroyingStopsRoutines) {
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    GameObject* o = world.create("Owner");
+    Host& h = o->addComponent<Host>();
+    std::vector<std::string> s;
+    RoutineHandle r = h.startRoutine(frames(s, 5));
+    world.tick();
+    if (way == 0) o->setActive(false);
+    if (way == 1) h.setEnabled(false);
+    if (way == 2) engine::destroy(o);
+    world.tick(10);
+    EXPECT_FALSE(r.isRunning());
+    EXPECT_EQ(s.size(), way == 2 ? 3u : 2u) << "destroy takes effect at the end of the frame";
+    if (way < 2) {
+      // Switching back on does not resume a stopped routine.
+      o->setActive(true);
+      h.setEnabled(true);
+      world.tick(3);
+      EXPECT_EQ(s.size(), 2u);
+    }
+  }
+}
+
+TEST_F(RoutineTest, StartingOnInactiveComponentFailsWithWarning) {
+  engine::test::LogCapture log;
+  object->setActive(false);
+  RoutineHandle h = host.startRoutine(frames(steps, 1));
+  EXPECT_FALSE(h);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(log.problems().size(), 1u);
+}
+
+Routine child(std::vector<std::string>& steps) {
+  steps.push_back("child start");
+  co_await engine::nextFrame();
+  steps.push_back("child end");
+}
+
+Routine parent(std::vector<std::string>& steps) {
+  steps.push_back("parent start");
+  co_await child(steps);
+  steps.push_back("parent after child");
+  co_await engine::nextFrame();
+  steps.push_back("parent end");
+}
+
+TEST_F(RoutineTest, AwaitingNestedRoutineContinuesInTheFrameTheChildEnds) {
+  host.startRoutine(parent(steps));
+  EXPECT_EQ(steps, (std::vector<std::string>{"parent start", "child start"}));
+  world.tick();
+  EXPECT_EQ(steps, (std::vector<std::string>{"parent start", "child start", "child end",
+                                             "parent after child"}));
+  world.tick();
+  EXPECT_EQ(steps.back(), "parent end");
+}
+
+TEST_F(RoutineTest, StoppingParentStopsNestedChild) {
+  RoutineHandle h = host.startRoutine(parent(steps));
+  host.stopRoutine(h);
+  world.tick(3);
+  EXPECT_EQ(steps, (std::vector<std::string>{"parent start", "child start"}));
+  EXPECT_EQ(world.engine().routines().count(), 0u);
+}
+
+Routine awaitHandle(std::vector<std::string>& steps, RoutineHandle other) {
+  co_await other;
+  steps.push_back("other finished");
+}
+
+TEST_F(RoutineTest, AwaitingAHandleWaitsForThatRoutine) {
+  std::vector<std::string> otherSteps;
+  RoutineHandle other = host.startRoutine(frames(otherSteps, 3));
+  host.startRoutine(awaitHandle(steps, other));
+  world.tick(2);
+  EXPECT_TRUE(steps.empty());
+  world.tick(2);
+  EXPECT_EQ(steps, (std::vector<std::string>{"other finished"}));
+}
+
+Routine untilFlag(std::vector<std::string>& steps, bool& flag) {
+  co_await engine::until([&] { return flag; });
+  steps.push_back("flag");
+}
+
+TEST_F(RoutineTest, UntilResumesOnTheFirstFrameThePredicateHolds) {
+  bool flag = false;
+  host.startRoutine(untilFlag(steps, flag));
+  world.tick(5);
+  EXPECT_TRUE(steps.empty());
+  flag = true;
+  world.tick();
+  EXPECT_EQ(steps.size(), 1u);
+  // Already true: no suspension at all.
+  host.startRoutine(untilFlag(steps, flag));
+  EXPECT_EQ(steps.size(), 2u);
+}
+
+Routine throwing() {
+  co_await engine::nextFrame();
+  throw std::runtime_error("boom");
+}
+
+TEST_F(RoutineTest, ExceptionEndsTheRoutineAndIsLogged) {
+  engine::test::LogCapture log;
+  RoutineHandle h = host.startRoutine(throwing());
+  world.tick(2);
+  EXPECT_FALSE(h.isRunning());
+  EXPECT_TRUE(log.contains("boom"));
+}
+
+Routine stopsItsOwner(GameObject* o, std::vector<std::string>& steps) {
+  steps.push_back("before");
+  o->setActive(false);
+  steps.push_back("after");  // the current step completes; the next never comes
+  co_await engine::nextFrame();
+  steps.push_back("never");
+}
+
+TEST_F(RoutineTest, RoutineThatDeactivatesItsOwnObjectEndsSafely) {
+  host.startRoutine(stopsItsOwner(object, steps));
+  world.tick(3);
+  EXPECT_EQ(steps, (std::vector<std::string>{"before", "after"}));
+  EXPECT_EQ(world.engine().routines().count(), 0u);
+}
+
+}  // namespace
