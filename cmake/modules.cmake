@@ -16,7 +16,10 @@ function(hr_test_suite name folder)
   if(NOT sources)
     return()
   endif()
-  add_executable(test_${name} ${sources})
+  # Other .cpp files in the folder are the suite's own helpers.
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  list(REMOVE_ITEM helpers ${sources})
+  add_executable(test_${name} ${sources} ${helpers})
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest_main GTest::gmock)
   gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}

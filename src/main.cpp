@@ -1,2 +1,11 @@
 // SPDX-License-Identifier: MIT
-int main() { return 0; }
+// hooprunner: the game.
+#include <string>
+#include <vector>
+
+#include "engine/app/application.hpp"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return engine::runApplication(args, argc > 0 ? argv[0] : "hooprunner");
+}

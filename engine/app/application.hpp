@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// The program: reads the options, sets up every subsystem, runs frames until the window
+// closes or --frames is reached, and returns the exit status (0 normal end, 2 bad option
+// or unreadable file given on the command line, 1 any other failure).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/app/options.hpp"
+
+namespace engine {
+
+int runApplication(const std::vector<std::string>& args, const std::string& programPath);
+
+}  // namespace engine

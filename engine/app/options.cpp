@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#include "engine/app/options.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace engine {
+
+namespace {
+
+template <class T>
+bool parseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::string usageText() {
+  return R"(Usage: hooprunner [options]
+
+  --headless              run without a window (fixed 1/60 s frames)
+  --frames N              stop after N frames
+  --seed S                seed of the shared random generator (default 1)
+  --data-dir DIR          where saved progress lives (default: $XDG_DATA_HOME/hooprunner)
+  --assets DIR            the game's assets directory (default: found next to the program)
+  --input-script FILE     play timed touches and keys from a JSON script
+  --event-log FILE        write one JSON line per observable event
+  --state-every N         add a "state" event to the event log every N frames
+  --screenshot FILE       write a PNG of the frame given by --at-frame
+  --at-frame N            the frame of --screenshot (default 1)
+  --validate [DIR]        check every scene, template and asset file under DIR and exit
+  --help                  this text
+)";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+  AppOptions o;
+  auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
+
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    // Options that take a value accept "--name value" and "--name=value".
+    std::string name = arg, inlineValue;
+    bool hasInline = false;
+    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      inlineValue = arg.substr(eq + 1);
+      hasInline = true;
+    }
+    auto value = [&](std::string& out) -> bool {
+      if (hasInline) {
+        out = inlineValue;
+        return true;
+      }
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return false;
+      out = args[++i];
+      return true;
+    };
+    auto needValue = [&](const char* what) {
+      return fail(fmt::format("option {} needs {}", name, what));
+    };
+    auto flag = [&](bool& target) -> std::optional<ParseResult> {
+      if (hasInline) return fail(fmt::format("option {} takes no value", name));
+      target = true;
+      return std::nullopt;
+    };
+
+    std::string v;
+    if (name == "--help" || name == "-h") {
+      if (auto r = flag(o.help)) return *r;
+    } else if (name == "--headless") {
+      if (auto r = flag(o.headless)) return *r;
+    } else if (name == "--frames") {
+      int64_t n = 0;
+      if (!value(v)) return needValue("a number of frames");
+      if (!parseNumber(v, n) || n < 0) {
+        return fail(fmt::format("option --frames: \"{}\" is not a number of frames", v));
+      }
+      o.frames = n;
+    } else if (name == "--seed") {
+      if (!value(v)) return needValue("a seed");
+      if (!parseNumber(v, o.seed)) {
+        return fail(fmt::format("option --seed: \"{}\" is not an unsigned integer", v));
+      }
+    } else if (name == "--data-dir") {
+      if (!value(o.dataDir) || o.dataDir.empty()) return needValue("a directory");
+    } else if (name == "--assets") {
+      if (!value(o.assetsDir) || o.assetsDir.empty()) return needValue("a directory");
+    } else if (name == "--input-script") {
+      if (!value(o.inputScript) || o.inputScript.empty()) return needValue("a file");
+    } else if (name == "--event-log") {
+      if (!value(o.eventLog) || o.eventLog.empty()) return needValue("a file");
+    } else if (name == "--state-every") {
+      if (!value(v)) return needValue("a number of frames");
+      if (!parseNumber(v, o.stateEvery) || o.stateEvery <= 0) {
+        return fail(fmt::format("option --state-every: \"{}\" is not a positive number", v));
+      }
+    } else if (name == "--screenshot") {
+      if (!value(o.screenshot) || o.screenshot.empty()) return needValue("a file");
+    } else if (name == "--at-frame") {
+      if (!value(v)) return needValue("a frame number");
+      if (!parseNumber(v, o.screenshotFrame) || o.screenshotFrame < 1) {
+        return fail(fmt::format("option --at-frame: \"{}\" is not a frame number", v));
+      }
+    } else if (name == "--validate") {
+      // The directory is optional.
+      std::string dir;
+      if (hasInline) {
+        dir = inlineValue;
+      } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        dir = args[++i];
+      }
+      o.validate = dir;
+    } else if (arg.rfind("-", 0) == 0) {
+      return fail(fmt::format("unknown option {}", name));
+    } else {
+      return fail(fmt::format("unexpected argument \"{}\"", arg));
+    }
+  }
+  if (!o.screenshot.empty() && o.frames && *o.frames < o.screenshotFrame) {
+    return fail(fmt::format("--at-frame {} comes after the last frame (--frames {})",
+                            o.screenshotFrame, *o.frames));
+  }
+  return {o, {}};
+}
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// The command line of the program. Every behaviour a test or a tool checks from outside
+// the process is reachable from here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct AppOptions {
+  bool headless = false;
+  std::optional<int64_t> frames;  // stop after this many frames
+  uint32_t seed = 1;
+  std::string dataDir;    // empty: the XDG data directory
+  std::string assetsDir;  // empty: found next to the program
+  std::string inputScript;
+  std::string eventLog;
+  std::optional<std::string> validate;  // --validate [DIR]: check assets and exit
+  std::string screenshot;
+  int64_t screenshotFrame = 1;
+  int stateEvery = 0;  // 0: no state events
+  bool help = false;
+};
+
+struct ParseResult {
+  std::optional<AppOptions> options;
+  std::string error;  // set when options is empty
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+std::string usageText();
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+// Where the program finds its assets and keeps its saved data.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// $XDG_DATA_HOME/hooprunner, else ~/.local/share/hooprunner, else ./hooprunner-data.
+std::string defaultDataDir();
+// The assets directory: HR_ASSETS if set, else "assets" beside the program or one level
+// up, else the source tree's (for runs from a build directory). Empty when none exists.
+std::string findAssetsDir(const std::string& programPath);
+
+}  // namespace engine

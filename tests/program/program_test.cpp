@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// The program seen from outside: exit statuses, the event log, replays.
+#include <gtest/gtest.h>
+
+#include "tests/program/run_program.hpp"
+
+namespace {
+
+struct ProgramTest : ::testing::Test {
+  std::string dir = program::makeTempDir();
+  void TearDown() override { program::removeTree(dir); }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+};
+
+TEST_F(ProgramTest, HeadlessRunWritesValidEventLogAndExitsZero) {
+  auto r = program::run({"--headless", "--frames", "120", "--data-dir", path("data"), "--event-log",
+                         path("events.jsonl")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto events = program::readEventLog(path("events.jsonl"));
+  ASSERT_FALSE(events.empty());
+  int64_t lastFrame = -1;
+  for (const auto& e : events) {
+    ASSERT_TRUE(e.contains("frame") && e.contains("t") && e.contains("event")) << e.dump();
+    EXPECT_GE(e["frame"].get<int64_t>(), lastFrame) << "frames never go back";
+    lastFrame = e["frame"];
+  }
+  EXPECT_EQ(lastFrame, 120);
+}
+
+TEST_F(ProgramTest, BadOptionsExitTwoNamingTheOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string mention;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"--frames"}, "--frames"},
+      {{"--frames", "ten"}, "ten"},
+      {{"--frames", "-3"}, "--frames"},
+      {{"--seed", "x1"}, "--seed"},
+      {{"--headless=yes"}, "--headless"},
+      {{"stray"}, "stray"},
+      {{"--input-script", "/nonexistent/script.json", "--headless", "--frames", "1"},
+       "/nonexistent/script.json"},
+      {{"--event-log", "/nonexistent/dir/log.jsonl", "--headless", "--frames", "1"},
+       "/nonexistent/dir/log.jsonl"},
+  };
+  for (const auto& c : cases) {
+    auto r = program::run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[0] << ": " << r.output;
+    EXPECT_NE(r.output.find(c.mention), std::string::npos) << r.output;
+  }
+}
+
+TEST_F(ProgramTest, HelpListsTheOptions) {
+  auto r = program::run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* opt :
+       {"--headless", "--frames", "--seed", "--data-dir", "--input-script", "--event-log"}) {
+    EXPECT_NE(r.output.find(opt), std::string::npos) << opt;
+  }
+}
+
+// Everything but "t" is the same between two runs of one seed and script.
+TEST_F(ProgramTest, SameSeedAndScriptGiveTheSameEventLog) {
+  program::writeFile(path("script.json"), R"({"events": [
+    {"frame": 10, "tap": [0.5, 0.4]},
+    {"frame": 30, "drag": {"from": [0.5, 0.3], "to": [0.2, 0.3], "frames": 10}},
+    {"frame": 50, "key": "R"}
+  ]})");
+  std::vector<std::vector<nlohmann::json>> logs;
+  for (int i = 0; i < 2; ++i) {
+    std::string data = path("data" + std::to_string(i));
+    std::string log = path("log" + std::to_string(i) + ".jsonl");
+    auto r = program::run({"--headless", "--frames", "90", "--seed", "7", "--data-dir", data,
+                           "--input-script", path("script.json"), "--event-log", log});
+    ASSERT_EQ(r.status, 0) << r.output;
+    logs.push_back(program::readEventLog(log));
+  }
+  ASSERT_EQ(logs[0].size(), logs[1].size());
+  for (size_t i = 0; i < logs[0].size(); ++i) {
+    auto a = logs[0][i], b = logs[1][i];
+    a.erase("t");
+    b.erase("t");
+    // The data directory differs by name only; compare the rest of every line.
+    if (a.contains("message")) {
+      std::string ma = a["message"], mb = b["message"];
+      auto strip = [&](std::string& m) {
+        auto pos = m.find(dir);
+        if (pos != std::string::npos) m.replace(pos, dir.size() + 6, "");
+      };
+      strip(ma);
+      strip(mb);
+      a["message"] = ma;
+      b["message"] = mb;
+    }
+    EXPECT_EQ(a, b) << "line " << i + 1;
+  }
+}
+
+}  // namespace

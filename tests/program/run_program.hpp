@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// Runs the hooprunner program from outside, as a tester or CI would, and reads its event
+// log.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace program {
+
+struct RunResult {
+  int status = -1;
+  std::string output;  // standard output and error together
+};
+
+// The built program (HR_BIN is set by the test registration).
+std::string binary();
+// A fresh directory under /tmp, removed by the caller with removeTree.
+std::string makeTempDir();
+void removeTree(const std::string& dir);
+RunResult run(const std::vector<std::string>& args);
+// Each line parsed; a line that is not valid JSON fails the calling test.
+std::vector<nlohmann::json> readEventLog(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
+
+}  // namespace program
