@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// Builds each frame's input at the start of the engine's tick: the window's events that
+// arrived since the last frame, then the input script's events for this frame.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/engine.hpp"
+#include "engine/input/input_state.hpp"
+#include "engine/input/scripted_input.hpp"
+#include "engine/input/sdl_input_backend.hpp"
+
+namespace engine {
+
+class InputModule final : public EngineModule {
+ public:
+  // Becomes what the Input statics read for as long as it lives.
+  InputModule();
+  ~InputModule() override;
+  InputModule(const InputModule&) = delete;
+  InputModule& operator=(const InputModule&) = delete;
+
+  // Frame number is Time::frameCount() of the tick being started.
+  void beginFrame() override;
+
+  InputState& state() { return _state; }
+  // The application hands each polled SDL event to sdl().handle(...).
+  SdlInputBackend& sdl() { return _sdl; }
+  void setScript(InputScript script);
+  // Null when no script plays.
+  const ScriptedInputBackend* script() const { return _script.get(); }
+
+ private:
+  InputState _state;
+  SdlInputBackend _sdl;
+  std::unique_ptr<ScriptedInputBackend> _script;
+};
+
+}  // namespace engine
