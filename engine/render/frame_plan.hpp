@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// What one frame draws, worked out on the CPU the same way for every renderer: the cameras
+// in depth order, each with its visible opaque draws (nearest first, which lets the depth
+// test skip hidden work) and transparent draws (farthest first, as blending needs), and the
+// scene's light and fog.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/render/camera.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+
+namespace engine {
+class MeshRenderer;
+}
+
+namespace engine {
+
+struct RenderStats {
+  int cameras = 0;
+  int drawCalls = 0;
+  size_t triangles = 0;
+  // Renderers outside a camera's view (counted per camera).
+  int culled = 0;
+};
+
+namespace detail {
+
+struct DrawItem {
+  const MeshRenderer* renderer = nullptr;
+  const Mesh* mesh = nullptr;
+  int subMesh = 0;
+  const Material* material = nullptr;
+  Matrix4 model{1.0f};
+  // From the camera to the centre of the world bounds.
+  float distance = 0.0f;
+  // The model matrix mirrors (negative scale on an odd number of axes): winding flips.
+  bool mirrored = false;
+};
+
+struct CameraView {
+  const Camera* camera = nullptr;
+  Matrix4 view{1.0f};
+  Matrix4 projection{1.0f};
+  Matrix4 viewProjection{1.0f};
+  Vector3 position{0, 0, 0};
+  CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+  Color background{0, 0, 0, 1};
+  // Set when the camera clears to the sky and there is a sky material.
+  const Material* sky = nullptr;
+  std::vector<DrawItem> opaque;
+  std::vector<DrawItem> transparent;
+};
+
+struct SceneLighting {
+  bool hasLight = false;
+  Vector3 lightDirection{0, -1, 0};
+  // Colour times intensity.
+  Vector3 lightColor{0, 0, 0};
+  Vector3 ambient{0, 0, 0};
+  bool fog = false;
+  Vector3 fogColor{0, 0, 0};
+  float fogStart = 0;
+  float fogEnd = 1;
+};
+
+struct FramePlan {
+  std::vector<CameraView> views;
+  SceneLighting lighting;
+  RenderStats stats;
+};
+
+// Fills `plan` from the enabled cameras, lights and renderers and RenderSettings, keeping
+// the vectors' storage from the previous frame.
+void buildFramePlan(FramePlan& plan);
+
+}  // namespace detail
+}  // namespace engine

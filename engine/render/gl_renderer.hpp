@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// The OpenGL 3.3 core renderer. It draws into an off-screen multisampled target at Screen's
+// size, resolves it, and copies the result to the current context's default framebuffer, so
+// the last frame can be read back at any time (screenshots) whatever the swap did to the
+// window's buffers. It needs a current context (Window makes one) for its whole life.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/render/renderer.hpp"
+
+namespace engine {
+
+struct GlRendererOptions {
+  // Multisampling of the scene; clamped to what the driver offers, 1 or less turns it off.
+  int msaaSamples = 4;
+};
+
+class GlRenderer final : public Renderer {
+ public:
+  // Null (and a reason) without a current OpenGL 3.3 context or when a shader fails.
+  static std::unique_ptr<GlRenderer> create(const GlRendererOptions& options, std::string& error);
+  static std::unique_ptr<GlRenderer> create(std::string& error) { return create({}, error); }
+  ~GlRenderer() override;
+
+  void renderFrame() override;
+  const char* name() const override { return "opengl"; }
+  bool readFrame(Image& out, std::string& error) const override;
+
+  // The driver's own description, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
+  const std::string& deviceName() const { return _deviceName; }
+  int msaaSamples() const { return _samples; }
+
+ private:
+  struct State;
+  GlRenderer();
+  std::unique_ptr<State> _state;
+  std::string _deviceName;
+  int _samples = 1;
+};
+
+}  // namespace engine

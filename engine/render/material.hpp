@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// How a surface looks: a colour, an optional texture, lit or unlit, opaque or alpha-blended,
+// an emission, and named colour and float properties (the sky reads "_SkyColor",
+// "_HorizonColor", "_GroundColor" and "_Exponent"). Materials are shared by pointer: a
+// change shows on every renderer that uses the material.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/render/color.hpp"
+#include "engine/render/texture.hpp"
+
+namespace engine {
+
+enum class MaterialType {
+  Standard,  // meshes
+  Sky,       // the gradient behind everything (RenderSettings::skybox)
+};
+
+class Material {
+ public:
+  static constexpr std::string_view kColor = "_Color";
+  static constexpr std::string_view kSkyColor = "_SkyColor";
+  static constexpr std::string_view kHorizonColor = "_HorizonColor";
+  static constexpr std::string_view kGroundColor = "_GroundColor";
+  // Sharpness of the sky gradient: 1 is linear in the sine of the elevation, below 1 the
+  // horizon band narrows.
+  static constexpr std::string_view kExponent = "_Exponent";
+
+  explicit Material(std::string name = "Material", MaterialType type = MaterialType::Standard);
+  Material(const Material&) = delete;
+  Material& operator=(const Material&) = delete;
+
+  // A copy with every property, named "<name> (Instance)".
+  std::shared_ptr<Material> clone() const;
+
+  const std::string& name() const { return _name; }
+  void setName(std::string name) { _name = std::move(name); }
+  MaterialType type() const { return _type; }
+  void setType(MaterialType t) { _type = t; }
+
+  // The main colour ("_Color"), white by default.
+  Color color() const { return getColor(kColor); }
+  void setColor(const Color& c) { setColor(kColor, c); }
+  // Named colours; an unknown name reads `fallback`.
+  Color getColor(std::string_view name, const Color& fallback = Colors::white) const;
+  void setColor(std::string_view name, const Color& value);
+  bool hasColor(std::string_view name) const;
+  float getFloat(std::string_view name, float fallback = 0.0f) const;
+  void setFloat(std::string_view name, float value);
+  bool hasFloat(std::string_view name) const;
+
+  const std::shared_ptr<Texture>& texture() const { return _texture; }
+  void setTexture(std::shared_ptr<Texture> t) { _texture = std::move(t); }
+  // Lit materials take the directional and ambient light; unlit ones show their colour.
+  bool lit() const { return _lit; }
+  void setLit(bool v) { _lit = v; }
+  // Alpha-blended, drawn after everything opaque, farthest first, without writing depth.
+  bool transparent() const { return _transparent; }
+  void setTransparent(bool v) { _transparent = v; }
+  // Added after lighting (glow that light and shadow do not dim); black by default.
+  Color emission() const { return _emission; }
+  void setEmission(const Color& c) { _emission = c; }
+  // Both sides drawn (and lit from the side that faces the camera).
+  bool doubleSided() const { return _doubleSided; }
+  void setDoubleSided(bool v) { _doubleSided = v; }
+
+  const std::map<std::string, Color, std::less<>>& colors() const { return _colors; }
+  const std::map<std::string, float, std::less<>>& floats() const { return _floats; }
+
+ private:
+  std::string _name;
+  MaterialType _type;
+  std::map<std::string, Color, std::less<>> _colors;
+  std::map<std::string, float, std::less<>> _floats;
+  std::shared_ptr<Texture> _texture;
+  bool _lit = true;
+  bool _transparent = false;
+  bool _doubleSided = false;
+  Color _emission{0, 0, 0, 1};
+};
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// Material assets: JSON files under the asset root, loaded by path through a cache so that
+// every renderer naming the same file shares one Material. A file looks like
+//   { "color": "#ff8800ff", "lit": true, "transparent": false }
+// with optional "name", "type" ("standard" or "sky"), "emission", "doubleSided",
+// "texture" (a PNG path under the asset root), "colors" { "_Name": colour } and
+// "floats" { "_Name": number }. Colours are "#rgb", "#rrggbb", "#rrggbbaa" or [r, g, b(, a)]
+// in 0..1. Unknown fields are refused: they are usually a misspelt known one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/render/material.hpp"
+
+namespace engine {
+
+class Materials {
+ public:
+  // Where relative paths start. By default $HR_ASSETS, else "assets".
+  static void setAssetRoot(std::string root);
+  static const std::string& assetRoot();
+
+  // The material of `path` (relative to the asset root, e.g. "materials/hoop.json"): the
+  // same object on every call. On failure null, and `error` names the file and the field.
+  // A failed file is not remembered, so a fixed file loads on the next call.
+  static std::shared_ptr<Material> load(std::string_view path, std::string& error);
+  // Parses material text; `source` names it in errors.
+  static std::shared_ptr<Material> parse(std::string_view text, std::string_view source,
+                                         std::string& error);
+  // Puts a material made in code under a path, as if loaded from there.
+  static void add(std::string_view path, std::shared_ptr<Material> material);
+  // Forgets every cached material (renderers keep theirs).
+  static void clearCache();
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// What draws a frame. GlRenderer draws with OpenGL 3.3 into the current context; the null
+// renderer works out the same frame (visibility, order, statistics) and draws nothing, for
+// runs without a display. The game sees only this interface.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/render/frame_plan.hpp"
+
+namespace engine {
+
+// Rows from the top, three bytes (RGB) a pixel.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+
+  // Draws every enabled camera's view at Screen's size.
+  virtual void renderFrame() = 0;
+  virtual const char* name() const = 0;
+  // The last frame drawn, or false with a reason.
+  virtual bool readFrame(Image& out, std::string& error) const = 0;
+  // Writes the last frame drawn as a PNG.
+  bool saveScreenshot(const std::string& path, std::string& error) const;
+
+  const RenderStats& stats() const { return _plan.stats; }
+  int framesRendered() const { return _frames; }
+
+ protected:
+  detail::FramePlan _plan;
+  int _frames = 0;
+};
+
+class NullRenderer final : public Renderer {
+ public:
+  void renderFrame() override;
+  const char* name() const override { return "null"; }
+  bool readFrame(Image& out, std::string& error) const override;
+};
+
+// Writes rows-from-the-top RGB as a PNG; false with a reason naming the file.
+bool writePng(const std::string& path, const Image& image, std::string& error);
+
+}  // namespace engine

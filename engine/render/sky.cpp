@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// The sky gradient on the CPU.
+#include "engine/render/sky.hpp"
+
+namespace engine {
+
+SkyColors skyColors(const Material& sky) {
+  Color base = sky.color();
+  return {sky.getColor(Material::kSkyColor, base), sky.getColor(Material::kHorizonColor, base),
+          sky.getColor(Material::kGroundColor, base),
+          std::max(sky.getFloat(Material::kExponent, 1.0f), 0.01f)};
+}
+
+Color skyColor(const SkyColors& c, const Vector3& direction) {
+  float y = glm::normalize(direction).y;
+  float t = std::pow(std::fabs(y), c.exponent);
+  return y >= 0 ? glm::mix(c.horizon, c.sky, t) : glm::mix(c.horizon, c.ground, t);
+}
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+// The SDL window and its OpenGL context.
+#include "engine/render/window.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+#include "engine/core/screen.hpp"
+
+namespace engine {
+
+std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = fmt::format("cannot start SDL video: {}", SDL_GetError());
+    return nullptr;
+  }
+  std::unique_ptr<Window> w(new Window());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  // The scene has its own depth buffer; the window's buffer only receives the finished frame.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  w->_window =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(options.width, 1), std::max(options.height, 1), flags);
+  if (!w->_window) {
+    error = fmt::format("cannot open a window ({} video): {}",
+                        SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "no",
+                        SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  w->_context = SDL_GL_CreateContext(w->_window);
+  if (!w->_context) {
+    error = fmt::format("cannot make an OpenGL 3.3 core context: {}", SDL_GetError());
+    return nullptr;  // the destructor closes the window
+  }
+  SDL_GL_MakeCurrent(w->_window, w->_context);
+  // Adaptive vsync first (a late frame tears instead of waiting a whole refresh), then plain.
+  w->_vsync = options.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
+  if (!options.vsync) SDL_GL_SetSwapInterval(0);
+  w->_targetFrameRate = options.targetFrameRate;
+  w->updateScreenSize();
+  return w;
+}
+
+Window::~Window() {
+  if (_context) SDL_GL_DeleteContext(_context);
+  if (_window) SDL_DestroyWindow(_window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::vector<SDL_Event> Window::pollEvents(const std::function<void(const SDL_Event&)>& handler) {
+  std::vector<SDL_Event> events;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) _closeRequested = true;
+    if (e.type == SDL_WINDOWEVENT && e.window.windowID == SDL_GetWindowID(_window)) {
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) _closeRequested = true;
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_RESIZED) {
+        updateScreenSize();
+      }
+    }
+    if (handler) handler(e);
+    events.push_back(e);
+  }
+  return events;
+}
+
+void Window::swap() { SDL_GL_SwapWindow(_window); }
+
+void Window::pace() {
+  const uint64_t now = SDL_GetPerformanceCounter();
+  const uint64_t freq = SDL_GetPerformanceFrequency();
+  if (_targetFrameRate <= 0 || _lastPace == 0) {
+    _lastPace = now;
+    return;
+  }
+  const uint64_t frame = freq / static_cast<uint64_t>(_targetFrameRate);
+  uint64_t due = _lastPace + frame;
+  if (now < due) {
+    // Sleep most of the rest, then spin the last stretch: sleeps overshoot by a millisecond
+    // or so, which is a tenth of a 60 Hz frame.
+    uint64_t ms = (due - now) * 1000 / freq;
+    if (ms > 2) SDL_Delay(static_cast<Uint32>(ms - 1));
+    while (SDL_GetPerformanceCounter() < due) {
+    }
+    _lastPace = due;
+  } else {
+    // Late (or vsync already waited): count from now, without trying to catch up.
+    _lastPace = now - freq / 1000 > due ? now : due;
+  }
+}
+
+float Window::pixelScale() const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(_window, &ww, &wh);
+  return ww > 0 ? static_cast<float>(_drawableWidth) / static_cast<float>(ww) : 1.0f;
+}
+
+void Window::updateScreenSize() {
+  SDL_GL_GetDrawableSize(_window, &_drawableWidth, &_drawableHeight);
+  if (_drawableWidth <= 0 || _drawableHeight <= 0) {
+    SDL_GetWindowSize(_window, &_drawableWidth, &_drawableHeight);
+  }
+  Screen::setSize(_drawableWidth, _drawableHeight);
+}
+
+std::string Window::videoDriver() const {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d ? d : "";
+}
+
+}  // namespace engine
