@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+#include "engine/data/data_layer.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <set>
+
+#include "engine/core/log.hpp"
+#include "engine/data/asset_path.hpp"
+#include "engine/data/asset_ref.hpp"
+#include "engine/data/build_list.hpp"
+#include "engine/data/layer_names.hpp"
+#include "engine/data/object_cloner.hpp"
+#include "engine/data/resources.hpp"
+#include "engine/data/scene_loader.hpp"
+
+namespace engine {
+
+namespace {
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += (out.empty() ? "" : "\n") + l;
+  return out;
+}
+
+// Restores the global data state a validation run borrowed.
+struct StateGuard {
+  std::filesystem::path dir = Resources::assetsDirectory();
+  LayerNames layers = LayerNames::current();
+  ~StateGuard() {
+    Resources::setAssetsDirectory(dir);
+    LayerNames::current() = layers;
+  }
+};
+}  // namespace
+
+SceneBuilder fileSceneBuilder() {
+  return [](int, const SceneInfo& info, std::vector<std::unique_ptr<GameObject>>& roots,
+            std::string& error) {
+    if (info.path.empty()) {
+      error = fmt::format("Scene \"{}\" has no file in the build list.", info.name);
+      return false;
+    }
+    return SceneLoader::loadFile(info.path, roots, error);
+  };
+}
+
+bool installDataLayer(const std::filesystem::path& assetsDir, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(assetsDir, ec)) {
+    error = fmt::format("{}: the assets folder does not exist", assetsDir.string());
+    return false;
+  }
+  Resources::setAssetsDirectory(assetsDir);
+  LayerNames layers;
+  std::string layerError;
+  if (!layers.loadFile(assetsDir / "layers.json", layerError)) {
+    error = fmt::format("{}: {}", Resources::displayName("layers.json"), layerError);
+    return false;
+  }
+  LayerNames::current() = layers;
+  std::vector<SceneInfo> scenes;
+  std::vector<std::string> errors;
+  if (!BuildList::read(assetsDir, scenes, errors)) {
+    error = joinLines(errors);
+    return false;
+  }
+  SceneManager::setBuildList(std::move(scenes));
+  SceneManager::setSceneBuilder(fileSceneBuilder());
+  ObjectCloner::install();
+  return true;
+}
+
+bool validateAssets(const std::filesystem::path& dir, std::vector<std::string>& errors) {
+  namespace fs = std::filesystem;
+  const size_t before = errors.size();
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    errors.push_back(fmt::format("{}: not a folder", dir.string()));
+    return false;
+  }
+  StateGuard guard;
+  Resources::setAssetsDirectory(dir);
+  auto display = [](const std::string& rel) { return Resources::displayName(rel); };
+
+  {
+    LayerNames layers;
+    std::string error;
+    if (!layers.loadFile(dir / "layers.json", error)) {
+      errors.push_back(fmt::format("{}: {}", display("layers.json"), error));
+    }
+    LayerNames::current() = layers;
+  }
+  std::vector<SceneInfo> scenes;
+  BuildList::read(dir, scenes, errors);
+
+  // Sorted, so that two runs report in the same order.
+  std::vector<std::string> files;
+  for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::none, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec) && it->path().extension() == ".json") {
+      files.push_back(it->path().lexically_relative(dir).generic_string());
+    }
+  }
+  if (ec) errors.push_back(fmt::format("{}: cannot be listed: {}", dir.string(), ec.message()));
+  std::sort(files.begin(), files.end());
+
+  for (const std::string& rel : files) {
+    if (rel == "build.json" || rel == "layers.json") continue;
+    const std::string file = display(rel);
+    std::string text, error;
+    if (!readTextFile(dir / rel, text, error)) {
+      errors.push_back(fmt::format("{}: {}", file, error));
+      continue;
+    }
+    Json doc;
+    if (!SceneLoader::parse(text, file, doc, error)) {
+      errors.push_back(error);
+      continue;
+    }
+    const bool sceneShaped = doc.is_object() && doc.contains("objects");
+    const bool isScene = std::any_of(scenes.begin(), scenes.end(),
+                                     [&](const SceneInfo& s) { return s.path == rel; });
+    if (isScene || (sceneShaped && rel.rfind("scenes/", 0) == 0)) {
+      std::vector<std::unique_ptr<GameObject>> roots;
+      if (!SceneLoader::build(doc, file, roots, error)) errors.push_back(error);
+      continue;
+    }
+    if (sceneShaped) {
+      // Anything else in the scene format is a template.
+      std::unique_ptr<GameObject> root;
+      if (!SceneLoader::buildTemplate(doc, rel, root, error)) errors.push_back(error);
+      continue;
+    }
+    for (const AssetLoaders::Kind* kind : AssetLoaders::kinds()) {
+      if (kind->folder.empty() || rel.rfind(kind->folder + "/", 0) != 0) continue;
+      std::string reason;
+      if (!kind->load(rel, reason)) {
+        errors.push_back(
+            reason.empty() ? fmt::format("{}: {} could not be loaded", file, kind->name) : reason);
+      }
+    }
+  }
+  return errors.size() == before;
+}
+
+}  // namespace engine

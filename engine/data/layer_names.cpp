@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "engine/data/layer_names.hpp"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+LayerNames::LayerNames() {
+  _names[0] = "Default";
+  _names[1] = "TransparentFX";
+  _names[2] = "Ignore Raycast";
+  _names[4] = "Water";
+  _names[5] = "UI";
+}
+
+bool LayerNames::loadFile(const std::filesystem::path& file, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    *this = LayerNames();
+    return true;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot be read";
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  Json doc = Json::parse(text.str(), nullptr, false);
+  if (doc.is_discarded()) {
+    error = "not valid JSON";
+    return false;
+  }
+  return parse(doc, error);
+}
+
+bool LayerNames::parse(const Json& doc, std::string& error) {
+  if (!doc.is_object()) {
+    error = "expected an object with \"layers\"";
+    return false;
+  }
+  auto it = doc.find("layers");
+  if (it == doc.end()) {
+    *this = LayerNames();
+    return true;
+  }
+  if (!it->is_array() || it->size() > kCount) {
+    error = fmt::format("\"layers\": expected a list of at most {} names", kCount);
+    return false;
+  }
+  std::array<std::string, kCount> names;
+  for (size_t i = 0; i < it->size(); ++i) {
+    const Json& n = (*it)[i];
+    if (!n.is_string()) {
+      error = fmt::format("\"layers\"[{}]: expected a name", i);
+      return false;
+    }
+    names[i] = n.get<std::string>();
+    if (names[i].empty()) continue;
+    for (size_t k = 0; k < i; ++k) {
+      if (names[k] == names[i]) {
+        error = fmt::format("\"layers\"[{}]: the name \"{}\" is also layer {}", i, names[i], k);
+        return false;
+      }
+    }
+  }
+  _names = std::move(names);
+  return true;
+}
+
+int LayerNames::indexOf(std::string_view name) const {
+  if (name.empty()) return -1;
+  for (int i = 0; i < kCount; ++i) {
+    if (_names[static_cast<size_t>(i)] == name) return i;
+  }
+  return -1;
+}
+
+const std::string& LayerNames::nameOf(int index) const {
+  static const std::string none;
+  if (index < 0 || index >= kCount) return none;
+  return _names[static_cast<size_t>(index)];
+}
+
+LayerNames& LayerNames::current() {
+  static LayerNames names;
+  return names;
+}
+
+}  // namespace engine
