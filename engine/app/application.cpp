@@ -12,6 +12,8 @@
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
+#include "engine/input/input_module.hpp"
+#include "engine/input/scripted_input.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/sqlite_key_value_store.hpp"
 
@@ -49,6 +51,13 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
     return badInput("cannot write the event log \"" + o.eventLog + "\"");
   }
 
+  std::optional<InputScript> script;
+  if (!o.inputScript.empty()) {
+    std::string error;
+    script = InputScript::load(o.inputScript, error);
+    if (!script) return badInput(error);
+  }
+
   std::string assetsDir = o.assetsDir.empty() ? findAssetsDir(programPath) : o.assetsDir;
   std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
   std::error_code ec;
@@ -62,6 +71,8 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
   int status = kExitOk;
   {
     Engine engine;
+    InputModule& input = engine.addModule<InputModule>();
+    if (script) input.setScript(std::move(*script));
     Log::info("Hoop Runner starting ({}; data in {})", o.headless ? "headless" : "window", dataDir);
     int64_t frame = 0;
     for (;;) {

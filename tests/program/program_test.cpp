@@ -40,12 +40,17 @@ TEST_F(ProgramTest, BadOptionsExitTwoNamingTheOption) {
       {{"--seed", "x1"}, "--seed"},
       {{"--headless=yes"}, "--headless"},
       {{"stray"}, "stray"},
-      {{"--input-script", "/nonexistent/script.json", "--headless", "--frames", "1"},
-       "/nonexistent/script.json"},
-      {{"--event-log", "/nonexistent/dir/log.jsonl", "--headless", "--frames", "1"},
-       "/nonexistent/dir/log.jsonl"},
+      {{"--input-script", "/nonexistent/script.json"}, "/nonexistent/script.json"},
+      {{"--input-script", "@bad-script"}, "event 0"},
+      {{"--event-log", "/nonexistent/dir/log.jsonl"}, "/nonexistent/dir/log.jsonl"},
   };
-  for (const auto& c : cases) {
+  program::writeFile(path("bad.json"), R"({"events": [{"frame": 3, "tap": [2, 0.5]}]})");
+  for (auto c : cases) {
+    for (auto& a : c.args) {
+      if (a == "@bad-script") a = path("bad.json");
+    }
+    // Never touch the real data directory, and stop at once if an option is taken.
+    c.args.insert(c.args.end(), {"--headless", "--frames", "1", "--data-dir", path("data")});
     auto r = program::run(c.args);
     EXPECT_EQ(r.status, 2) << c.args[0] << ": " << r.output;
     EXPECT_NE(r.output.find(c.mention), std::string::npos) << r.output;
