@@ -526,7 +526,7 @@ void GlRenderer::renderFrame() {
   ++_frames;
 }
 
-bool GlRenderer::readFrame(Image& out, std::string& error) const {
+bool GlRenderer::readFrame(PixelImage& out, std::string& error) const {
   const State& s = *_state;
   if (!s.haveFrame) {
     error = "no frame has been drawn yet";

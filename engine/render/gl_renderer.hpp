@@ -26,7 +26,7 @@ class GlRenderer final : public Renderer {
 
   void renderFrame() override;
   const char* name() const override { return "opengl"; }
-  bool readFrame(Image& out, std::string& error) const override;
+  bool readFrame(PixelImage& out, std::string& error) const override;
 
   // The driver's own description, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
   const std::string& deviceName() const { return _deviceName; }

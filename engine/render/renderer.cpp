@@ -11,7 +11,7 @@
 namespace engine {
 
 bool Renderer::saveScreenshot(const std::string& path, std::string& error) const {
-  Image image;
+  PixelImage image;
   if (!readFrame(image, error)) return false;
   return writePng(path, image, error);
 }
@@ -21,12 +21,12 @@ void NullRenderer::renderFrame() {
   ++_frames;
 }
 
-bool NullRenderer::readFrame(Image&, std::string& error) const {
+bool NullRenderer::readFrame(PixelImage&, std::string& error) const {
   error = "the null renderer keeps no image: screenshots need a window (run without --headless)";
   return false;
 }
 
-bool writePng(const std::string& path, const Image& image, std::string& error) {
+bool writePng(const std::string& path, const PixelImage& image, std::string& error) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgb.size() !=
           static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3) {

@@ -13,7 +13,7 @@
 namespace engine {
 
 // Rows from the top, three bytes (RGB) a pixel.
-struct Image {
+struct PixelImage {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgb;
@@ -27,7 +27,7 @@ class Renderer {
   virtual void renderFrame() = 0;
   virtual const char* name() const = 0;
   // The last frame drawn, or false with a reason.
-  virtual bool readFrame(Image& out, std::string& error) const = 0;
+  virtual bool readFrame(PixelImage& out, std::string& error) const = 0;
   // Writes the last frame drawn as a PNG.
   bool saveScreenshot(const std::string& path, std::string& error) const;
 
@@ -43,10 +43,10 @@ class NullRenderer final : public Renderer {
  public:
   void renderFrame() override;
   const char* name() const override { return "null"; }
-  bool readFrame(Image& out, std::string& error) const override;
+  bool readFrame(PixelImage& out, std::string& error) const override;
 };
 
 // Writes rows-from-the-top RGB as a PNG; false with a reason naming the file.
-bool writePng(const std::string& path, const Image& image, std::string& error);
+bool writePng(const std::string& path, const PixelImage& image, std::string& error);
 
 }  // namespace engine

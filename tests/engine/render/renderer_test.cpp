@@ -71,7 +71,7 @@ TEST_F(RenderScene, HeadlessRunsDrawEveryFrameWithTheNullRenderer) {
   EXPECT_EQ(presented, 3);
   EXPECT_EQ(module->renderer().stats().drawCalls, 1);
   EXPECT_EQ(module->renderer().stats().triangles, 12u);
-  Image image;
+  PixelImage image;
   std::string error;
   EXPECT_FALSE(module->renderer().saveScreenshot("/tmp/never.png", error));
   EXPECT_NE(error.find("null renderer"), std::string::npos) << error;
