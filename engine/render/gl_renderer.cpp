@@ -115,7 +115,11 @@ void main() {
   vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
   float t = pow(abs(dir.y), uExponent);
   vec4 c = dir.y >= 0.0 ? mix(uHorizon, uSky, t) : mix(uHorizon, uGround, t);
-  fragColor = vec4(c.rgb, 1.0);
+  // Half a step of ordered dither hides the bands a slow gradient makes in 8 bits.
+  const float bayer[16] = float[16](0., 8., 2., 10., 12., 4., 14., 6., 3., 11., 1., 9., 15., 7., 13., 5.);
+  ivec2 p = ivec2(gl_FragCoord.xy) & 3;
+  float dither = (bayer[p.y * 4 + p.x] + 0.5) / 16.0 - 0.5;
+  fragColor = vec4(c.rgb + dither / 255.0, 1.0);
 }
 )";
 

@@ -1,0 +1,307 @@
+// SPDX-License-Identifier: MIT
+// The OpenGL renderer drawing a real scene off screen (no display needed): a lit hoop, a
+// cube, fog over a long ground and a gradient sky, checked pixel by pixel at places the
+// camera maths predicts, and saved as docs/render_scene.png.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/render/gl_renderer.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/mesh_factory.hpp"
+#include "engine/render/mesh_filter.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/render_module.hpp"
+#include "engine/render/render_settings.hpp"
+#include "engine/render/sky.hpp"
+#include "engine/render/window.hpp"
+#include "tests/support/test_world.hpp"
+
+using namespace engine;
+using engine::test::TestWorld;
+
+namespace {
+
+// The off-screen driver needs no X server, so it comes first whatever the environment
+// says; a display (Xvfb) is the fallback. Only when neither gives a context is the test
+// skipped.
+std::unique_ptr<Window> openWindow(std::string& error) {
+  const char* given = std::getenv("SDL_VIDEODRIVER");
+  const std::string original = given ? given : "";
+  std::vector<std::string> drivers = {"offscreen"};
+  if (!original.empty() && original != "offscreen") drivers.push_back(original);
+  if (std::getenv("DISPLAY")) drivers.push_back("x11");
+  WindowOptions o;
+  o.hidden = true;
+  o.vsync = false;
+  o.targetFrameRate = 0;
+  std::string reasons;
+  std::unique_ptr<Window> w;
+  for (const std::string& d : drivers) {
+    setenv("SDL_VIDEODRIVER", d.c_str(), 1);
+    std::string why;
+    w = Window::create(o, why);
+    if (w) break;
+    reasons += (reasons.empty() ? "" : "; ") + d + ": " + why;
+  }
+  if (original.empty()) {
+    unsetenv("SDL_VIDEODRIVER");
+  } else {
+    setenv("SDL_VIDEODRIVER", original.c_str(), 1);
+  }
+  if (!w) error = reasons;
+  return w;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb pixel(const PixelImage& img, int x, int yFromBottom) {
+  int y = img.height - 1 - yFromBottom;
+  const uint8_t* p = &img.rgb[(static_cast<size_t>(y) * img.width + x) * 3];
+  return {p[0], p[1], p[2]};
+}
+
+::testing::AssertionResult near(const Rgb& got, const Color& want, int tolerance) {
+  int w[3] = {int(std::lround(want.r * 255)), int(std::lround(want.g * 255)),
+              int(std::lround(want.b * 255))};
+  int g[3] = {got.r, got.g, got.b};
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(w[i] - g[i]) > tolerance) {
+      return ::testing::AssertionFailure()
+             << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << w[0] << ", "
+             << w[1] << ", " << w[2] << ") ± " << tolerance;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A lit surface shows its colour times one light level in [low, high] for every channel.
+::testing::AssertionResult litShadeOf(const Rgb& got, const Color& base, float low, float high) {
+  float k = (got.r / 255.0f) / base.r;
+  for (float level : {k}) {
+    if (level < low - 0.02f || level > high + 0.02f) {
+      return ::testing::AssertionFailure()
+             << "light level " << level << " outside [" << low << ", " << high << "]";
+    }
+  }
+  int g[3] = {got.r, got.g, got.b};
+  for (int i = 0; i < 3; ++i) {
+    int want = int(std::lround(std::min(base[i] * k, 1.0f) * 255));
+    if (std::abs(want - g[i]) > 4) {
+      return ::testing::AssertionFailure() << "channel " << i << " is " << g[i]
+                                           << ", the colour at level " << k << " has " << want;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class GlScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    window = openWindow(error);
+    if (!window) GTEST_SKIP() << "no OpenGL surface can be made here: " << error;
+    auto gl = GlRenderer::create(error);
+    ASSERT_NE(gl, nullptr) << error;
+    renderer = gl.get();
+    world = std::make_unique<TestWorld>();
+    world->engine().addModule<RenderModule>(std::move(gl)).setPresent([this] { window->swap(); });
+    RenderSettings::reset();
+  }
+  void TearDown() override {
+    // The renderer's GPU objects go before the context they live in.
+    world.reset();
+    RenderSettings::reset();
+    window.reset();
+    Screen::setSize(540, 960);
+  }
+
+  MeshRenderer& place(const char* name, std::shared_ptr<Mesh> mesh, const Color& color,
+                      const Vector3& at, const Quaternion& rotation = identityRotation()) {
+    GameObject* o = world->create(name);
+    o->transform().setPositionAndRotation(at, rotation);
+    o->addComponent<MeshFilter>().setSharedMesh(std::move(mesh));
+    auto& r = o->addComponent<MeshRenderer>();
+    auto m = std::make_shared<Material>(name);
+    m->setColor(color);
+    r.setSharedMaterial(m);
+    return r;
+  }
+
+  std::unique_ptr<Window> window;
+  GlRenderer* renderer = nullptr;
+  std::unique_ptr<TestWorld> world;
+};
+
+TEST_F(GlScene, LitHoopCubeFogAndSkyLandWhereTheCameraPutsThem) {
+  ASSERT_EQ(Screen::width(), 540);
+  ASSERT_EQ(Screen::height(), 960);
+
+  const Color skyTop{0.20f, 0.45f, 0.95f, 1}, horizon{1.0f, 0.85f, 0.75f, 1},
+      ground{0.35f, 0.25f, 0.45f, 1};
+  auto sky = std::make_shared<Material>("Sky", MaterialType::Sky);
+  sky->setColor(Material::kSkyColor, skyTop);
+  sky->setColor(Material::kHorizonColor, horizon);
+  sky->setColor(Material::kGroundColor, ground);
+  sky->setFloat(Material::kExponent, 0.6f);
+  RenderSettings::setSkybox(sky);
+  const Color fog{0.95f, 0.78f, 0.80f, 1};
+  RenderSettings::setFog(true);
+  RenderSettings::setFogColor(fog);
+  RenderSettings::setFogStartDistance(20);
+  RenderSettings::setFogEndDistance(60);
+  const float ambient = 0.45f, sunIntensity = 0.75f;
+  RenderSettings::setAmbientLight({ambient, ambient, ambient, 1});
+
+  GameObject* sun = world->create("Sun");
+  sun->transform().setRotation(euler(50, -30, 0));
+  auto& light = sun->addComponent<Light>();
+  light.setColor(Colors::white);
+  light.setIntensity(sunIntensity);
+
+  GameObject* camObject = world->create("Main Camera");
+  camObject->setTag("MainCamera");
+  camObject->transform().setPositionAndRotation({0, 3, -8}, euler(10, 0, 0));
+  Camera& cam = camObject->addComponent<Camera>();
+  cam.setFieldOfView(60);
+  cam.setBackgroundColor(fog);
+
+  const Color groundColor{0.40f, 0.80f, 0.45f, 1};
+  auto& floor = place("Ground", MeshFactory::plane(10, 20), groundColor, {0, 0, 150});
+  floor.transform().setLocalScale({40, 1, 40});
+  // The hoop stands up facing the camera, on the left; the cube on the right.
+  const float major = 0.9f, minor = 0.22f;
+  const Vector3 hoopAt{-1.6f, 2.0f, 0.0f};
+  const Color hoopColor{1.0f, 0.30f, 0.35f, 1};
+  place("Hoop", MeshFactory::torus(major, minor, 48, 16), hoopColor, hoopAt, euler(90, 0, 0));
+  const Color cubeColor{0.25f, 0.55f, 1.0f, 1};
+  const Vector3 cubeAt{1.6f, 1.2f, 0.5f};
+  place("Cube", MeshFactory::cube(1.4f), cubeColor, cubeAt, euler(0, 30, 0));
+
+  world->tick(2);
+  PixelImage img;
+  std::string error;
+  ASSERT_TRUE(renderer->readFrame(img, error)) << error;
+  ASSERT_EQ(img.width, 540);
+  ASSERT_EQ(img.height, 960);
+  std::filesystem::create_directories("docs");
+  ASSERT_TRUE(renderer->saveScreenshot("docs/render_scene.png", error)) << error;
+  EXPECT_TRUE(std::filesystem::file_size("docs/render_scene.png") > 1000);
+
+  auto at = [&](const Vector3& world) {
+    Vector3 s = cam.worldToScreenPoint(world);
+    return std::pair{int(s.x), int(s.y)};
+  };
+
+  {
+    SCOPED_TRACE("the hoop's rim, the tube's nearest point on its left side");
+    auto [x, y] = at(hoopAt + Vector3(-major, 0, -minor));
+    EXPECT_LT(x, img.width / 2) << "the hoop is on the left: the image must not be mirrored";
+    EXPECT_TRUE(litShadeOf(pixel(img, x, y), hoopColor, ambient, ambient + sunIntensity));
+    // Through the hole of the hoop one sees what lies behind it, not the hoop.
+    auto [hx, hy] = at(hoopAt);
+    Rgb hole = pixel(img, hx, hy);
+    EXPECT_FALSE(litShadeOf(hole, hoopColor, ambient, ambient + sunIntensity));
+  }
+  {
+    SCOPED_TRACE("the cube's front, on the right");
+    auto [x, y] = at(cubeAt + Vector3(0, 0, -0.5f));
+    EXPECT_GT(x, img.width / 2);
+    EXPECT_TRUE(litShadeOf(pixel(img, x, y), cubeColor, ambient, ambient + sunIntensity));
+  }
+  {
+    SCOPED_TRACE("far ground, past the fog's end: all fog");
+    auto [x, y] = at({0, 0, 250});
+    EXPECT_TRUE(near(pixel(img, x, y), fog, 2));
+    auto [nx, ny] = at({0, 0, 5});
+    EXPECT_TRUE(litShadeOf(pixel(img, nx, ny), groundColor, ambient, ambient + sunIntensity))
+        << "near ground, before the fog starts";
+  }
+  {
+    SCOPED_TRACE("sky: top of the screen and just above the horizon");
+    const SkyColors colors = skyColors(*sky);
+    const int cx = img.width / 2;
+    const int top = img.height - 1;
+    Ray up = cam.screenPointToRay({cx + 0.5f, top + 0.5f, 0});
+    Color wantTop = skyColor(colors, up.direction);
+    EXPECT_TRUE(near(pixel(img, cx, top), wantTop, 3));
+    auto [hx, hy] = at({0, 0, 300});
+    int above = hy + 40;
+    Ray low = cam.screenPointToRay({cx + 0.5f, above + 0.5f, 0});
+    ASSERT_GT(low.direction.y, 0.0f);
+    Color wantLow = skyColor(colors, low.direction);
+    EXPECT_TRUE(near(pixel(img, cx, above), wantLow, 3));
+    // The two ends of the gradient differ: blue over the top, warm near the horizon.
+    EXPECT_GT(pixel(img, cx, top).b - pixel(img, cx, top).r, 60);
+    EXPECT_GT(pixel(img, cx, above).r, pixel(img, cx, above).b);
+  }
+}
+
+TEST_F(GlScene, ChangesToMeshesAndSharedMaterialsShowOnTheNextFrame) {
+  GameObject* camObject = world->create("Camera");
+  Camera& cam = camObject->addComponent<Camera>();
+  cam.setClearFlags(CameraClearFlags::SolidColor);
+  cam.setBackgroundColor(Colors::black);
+  auto& quad = place("Quad", MeshFactory::quad(2.0f), {1, 0, 0, 1}, {0, 0, 3});
+  quad.sharedMaterial()->setLit(false);
+  auto& other = place("Other", MeshFactory::quad(0.5f), {1, 0, 0, 1}, {1.2f, 0, 3});
+  other.setSharedMaterial(quad.sharedMaterial());
+
+  PixelImage img;
+  std::string error;
+  world->tick();
+  ASSERT_TRUE(renderer->readFrame(img, error)) << error;
+  const int cx = img.width / 2, cy = img.height / 2;
+  EXPECT_TRUE(near(pixel(img, cx, cy), {1, 0, 0, 1}, 1));
+
+  // One change of the shared material: both quads show it.
+  quad.sharedMaterial()->setColor({0, 1, 0, 1});
+  world->tick();
+  ASSERT_TRUE(renderer->readFrame(img, error));
+  EXPECT_TRUE(near(pixel(img, cx, cy), {0, 1, 0, 1}, 1));
+  auto s = cam.worldToScreenPoint({1.2f, 0, 3});
+  EXPECT_TRUE(near(pixel(img, int(s.x), int(s.y)), {0, 1, 0, 1}, 1));
+
+  // The mesh is edited in place: a quad moved off to the left is uploaded again.
+  auto mesh = quad.getComponent<MeshFilter>()->sharedMesh();
+  std::vector<Vector3> moved = mesh->vertices();
+  for (Vector3& v : moved) v.x -= 10;
+  mesh->setVertices(moved);
+  world->tick();
+  ASSERT_TRUE(renderer->readFrame(img, error));
+  EXPECT_TRUE(near(pixel(img, cx, cy), Colors::black, 1));
+
+  // Seen from behind, a one-sided quad is not drawn; a double-sided one is.
+  camObject->transform().setPositionAndRotation({1.2f, 0, 6}, euler(0, 180, 0));
+  world->tick();
+  ASSERT_TRUE(renderer->readFrame(img, error));
+  EXPECT_TRUE(near(pixel(img, cx, cy), Colors::black, 1));
+  other.sharedMaterial()->setDoubleSided(true);
+  world->tick();
+  ASSERT_TRUE(renderer->readFrame(img, error));
+  EXPECT_TRUE(near(pixel(img, cx, cy), {0, 1, 0, 1}, 1));
+}
+
+TEST_F(GlScene, TheFrameFollowsTheScreenSizeAndScreenshotsReportBadPaths) {
+  Camera& cam = world->create("Camera")->addComponent<Camera>();
+  cam.setClearFlags(CameraClearFlags::SolidColor);
+  cam.setBackgroundColor({0, 0, 1, 1});
+  Screen::setSize(320, 200);
+  world->tick();
+  PixelImage img;
+  std::string error;
+  ASSERT_TRUE(renderer->readFrame(img, error)) << error;
+  EXPECT_EQ(img.width, 320);
+  EXPECT_EQ(img.height, 200);
+  EXPECT_TRUE(near(pixel(img, 10, 10), {0, 0, 1, 1}, 0));
+  EXPECT_FALSE(renderer->saveScreenshot("/nonexistent-dir/shot.png", error));
+  EXPECT_NE(error.find("/nonexistent-dir/shot.png"), std::string::npos) << error;
+}
+
+}  // namespace
