@@ -204,3 +204,28 @@ TEST(Color, HexFormsParseAndPrint) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example materials that ship with the game must load as they are.
+TEST(MaterialAssets, EveryShippedMaterialFileLoads) {
+  Materials::clearCache();
+  const std::filesystem::path dir = std::filesystem::path(Materials::assetRoot()) / "materials";
+  ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".json") continue;
+    std::string error;
+    std::string path = "materials/" + entry.path().filename().string();
+    EXPECT_NE(Materials::load(path, error), nullptr) << error;
+    ++count;
+  }
+  EXPECT_GT(count, 0);
+  std::string error;
+  auto sky = Materials::load("materials/sky_day.json", error);
+  ASSERT_NE(sky, nullptr) << error;
+  EXPECT_EQ(sky->type(), MaterialType::Sky);
+  Materials::clearCache();
+}
+
+}  // namespace

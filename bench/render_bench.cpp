@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+// The cost of a portrait 540 × 960 frame: 300 meshes (about 60,000 triangles) with light,
+// fog and sky, next to the same window doing only a clear and a swap, off screen on
+// whatever OpenGL the machine has (Mesa's llvmpipe without a GPU). The null renderer's
+// frame is the CPU share (visibility, sorting) alone.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/render/gl_renderer.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/mesh_factory.hpp"
+#include "engine/render/mesh_filter.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/render_module.hpp"
+#include "engine/render/render_settings.hpp"
+#include "engine/render/window.hpp"
+
+using namespace engine;
+
+namespace {
+
+std::unique_ptr<Window> openWindow(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  WindowOptions o;
+  o.hidden = true;
+  o.vsync = false;
+  o.targetFrameRate = 0;
+  std::string error;
+  auto w = Window::create(o, error);
+  if (!w) state.SkipWithError(("no OpenGL surface: " + error).c_str());
+  return w;
+}
+
+// 100 hoops, 100 balls and 100 boxes in rows down a track, all in view.
+size_t buildScene(Engine&) {
+  RenderSettings::reset();
+  RenderSettings::setFog(true);
+  RenderSettings::setFogColor({0.95f, 0.78f, 0.8f, 1});
+  RenderSettings::setFogStartDistance(20);
+  RenderSettings::setFogEndDistance(80);
+  auto sky = std::make_shared<Material>("Sky", MaterialType::Sky);
+  sky->setColor(Material::kSkyColor, {0.2f, 0.45f, 0.95f, 1});
+  sky->setColor(Material::kHorizonColor, {1, 0.85f, 0.75f, 1});
+  sky->setColor(Material::kGroundColor, {0.35f, 0.25f, 0.45f, 1});
+  RenderSettings::setSkybox(sky);
+
+  GameObject* sun = GameObject::create("Sun");
+  sun->transform().setRotation(euler(50, -30, 0));
+  sun->addComponent<Light>();
+  GameObject* cam = GameObject::create("Camera");
+  cam->setTag("MainCamera");
+  cam->transform().setPositionAndRotation({0, 9, -25}, euler(15, 0, 0));
+  cam->addComponent<Camera>();
+
+  const std::shared_ptr<Mesh> meshes[] = {MeshFactory::torus(0.6f, 0.15f, 24, 8),
+                                          MeshFactory::sphere(0.5f, 16, 8), MeshFactory::cube()};
+  const Color colors[] = {{1, 0.3f, 0.35f, 1}, {1, 0.8f, 0.2f, 1}, {0.25f, 0.55f, 1, 1}};
+  size_t triangles = 0;
+  for (int i = 0; i < 300; ++i) {
+    GameObject* o = GameObject::create("Thing");
+    int kind = i % 3;
+    o->transform().setPositionAndRotation(
+        {static_cast<float>(i % 10) * 1.6f - 7.2f, 0.8f, static_cast<float>(i / 10) * 2.0f},
+        euler(kind == 0 ? 90.0f : 0.0f, static_cast<float>(i * 17), 0));
+    o->addComponent<MeshFilter>().setSharedMesh(meshes[kind]);
+    auto& r = o->addComponent<MeshRenderer>();
+    auto m = std::make_shared<Material>("M");
+    m->setColor(colors[kind]);
+    r.setSharedMaterial(m);
+    triangles += meshes[kind]->triangleCount();
+  }
+  return triangles;
+}
+
+void BM_ClearAndSwap(benchmark::State& state) {
+  auto window = openWindow(state);
+  if (!window) return;
+  for (auto _ : state) {
+    glClearColor(0.2f, 0.4f, 0.8f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    window->swap();
+    glFinish();
+  }
+}
+BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Frame300Meshes(benchmark::State& state) {
+  auto window = openWindow(state);
+  if (!window) return;
+  std::string error;
+  GlRendererOptions options;
+  options.msaaSamples = static_cast<int>(state.range(0));
+  auto gl = GlRenderer::create(options, error);
+  if (!gl) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  GlRenderer* renderer = gl.get();
+  {
+    Engine engine;
+    engine.addModule<RenderModule>(std::move(gl)).setPresent([&] {
+      window->swap();
+      glFinish();
+    });
+    size_t triangles = buildScene(engine);
+    engine.tick(1.0 / 60);  // first upload outside the measurement
+    for (auto _ : state) engine.tick(1.0 / 60);
+    state.counters["meshes"] = static_cast<double>(renderer->stats().drawCalls);
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["msaa"] = renderer->msaaSamples();
+    state.SetLabel(renderer->deviceName());
+  }
+  RenderSettings::reset();
+}
+BENCHMARK(BM_Frame300Meshes)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Frame300MeshesNullRenderer(benchmark::State& state) {
+  Screen::setSize(540, 960);
+  {
+    Engine engine;
+    auto& module = engine.addModule<RenderModule>();
+    buildScene(engine);
+    for (auto _ : state) engine.tick(1.0 / 60);
+    state.counters["meshes"] = static_cast<double>(module.renderer().stats().drawCalls);
+  }
+  RenderSettings::reset();
+}
+BENCHMARK(BM_Frame300MeshesNullRenderer)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
