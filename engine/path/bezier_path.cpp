@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+// Bezier path component: editing, lazy table, world-space queries.
+#include "engine/path/bezier_path.hpp"
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/log.hpp"
+
+namespace engine {
+
+void BezierPath::changed() {
+  _dirty = true;
+  PathChangedEvent.raise(*this);
+}
+
+void BezierPath::setCurve(BezierCurve curve) {
+  _curve = std::move(curve);
+  changed();
+}
+
+bool BezierPath::fromPoints(const std::vector<Vector3>& anchors, bool closed) {
+  std::string error;
+  BezierCurve curve = BezierCurve::fromPoints(anchors, closed, &error);
+  if (curve.isEmpty()) {
+    Log::error("BezierPath on '{}': {}", gameObject().name(), error);
+    return false;
+  }
+  curve.setAutoControlLength(_curve.autoControlLength());
+  setCurve(std::move(curve));
+  return true;
+}
+
+bool BezierPath::setPoint(int index, const Vector3& localPosition) {
+  if (!_curve.setPoint(index, localPosition)) return false;
+  changed();
+  return true;
+}
+
+void BezierPath::addAnchor(const Vector3& localPosition) {
+  _curve.addAnchor(localPosition);
+  changed();
+}
+
+bool BezierPath::removeAnchor(int k) {
+  if (!_curve.removeAnchor(k)) return false;
+  changed();
+  return true;
+}
+
+void BezierPath::setClosed(bool closed) {
+  if (closed == _curve.isClosed()) return;
+  _curve.setClosed(closed);
+  changed();
+}
+
+void BezierPath::setControlMode(ControlMode mode) {
+  if (mode == _curve.controlMode()) return;
+  _curve.setControlMode(mode);
+  changed();
+}
+
+void BezierPath::setAutoControlLength(float value) {
+  uint64_t before = _curve.revision();
+  _curve.setAutoControlLength(value);
+  if (_curve.revision() != before) changed();
+}
+
+void BezierPath::setSpacing(float metres) {
+  if (!(metres > 0.0f)) {
+    Log::error("BezierPath on '{}': spacing must be above 0, got {}", gameObject().name(), metres);
+    return;
+  }
+  _spacing = metres;
+  changed();
+}
+
+void BezierPath::setAccuracy(float metres) {
+  if (!(metres > 0.0f)) {
+    Log::error("BezierPath on '{}': accuracy must be above 0, got {}", gameObject().name(), metres);
+    return;
+  }
+  _accuracy = metres;
+  changed();
+}
+
+const SampledPath& BezierPath::sampled() const {
+  if (_dirty || _table.builtRevision() != _curve.revision()) {
+    _table = SampledPath(_curve, _spacing, _accuracy);
+    _dirty = false;
+  }
+  return _table;
+}
+
+Vector3 BezierPath::pointAtDistance(float d, EndOfPathInstruction end) const {
+  return transform().transformPoint(sampled().pointAtDistance(d, end));
+}
+Vector3 BezierPath::directionAtDistance(float d, EndOfPathInstruction end) const {
+  return transform().transformDirection(sampled().directionAtDistance(d, end));
+}
+Vector3 BezierPath::normalAtDistance(float d, EndOfPathInstruction end) const {
+  return transform().transformDirection(sampled().normalAtDistance(d, end));
+}
+Quaternion BezierPath::rotationAtDistance(float d, EndOfPathInstruction end) const {
+  return transform().rotation() * sampled().rotationAtDistance(d, end);
+}
+Vector3 BezierPath::pointAtTime(float t, EndOfPathInstruction end) const {
+  return transform().transformPoint(sampled().pointAtTime(t, end));
+}
+Vector3 BezierPath::directionAtTime(float t, EndOfPathInstruction end) const {
+  return transform().transformDirection(sampled().directionAtTime(t, end));
+}
+Vector3 BezierPath::normalAtTime(float t, EndOfPathInstruction end) const {
+  return transform().transformDirection(sampled().normalAtTime(t, end));
+}
+Quaternion BezierPath::rotationAtTime(float t, EndOfPathInstruction end) const {
+  return transform().rotation() * sampled().rotationAtTime(t, end);
+}
+
+float BezierPath::closestTime(const Vector3& worldPosition) const {
+  return sampled().closestTime(transform().inverseTransformPoint(worldPosition));
+}
+float BezierPath::closestDistance(const Vector3& worldPosition) const {
+  return sampled().closestDistance(transform().inverseTransformPoint(worldPosition));
+}
+Vector3 BezierPath::closestPoint(const Vector3& worldPosition) const {
+  return transform().transformPoint(
+      sampled().closestPoint(transform().inverseTransformPoint(worldPosition)));
+}
+
+}  // namespace engine
