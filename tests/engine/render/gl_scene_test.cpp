@@ -4,6 +4,7 @@
 // camera maths predicts, and saved as docs/render_scene.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -302,6 +303,114 @@ TEST_F(GlScene, TheFrameFollowsTheScreenSizeAndScreenshotsReportBadPaths) {
   EXPECT_TRUE(near(pixel(img, 10, 10), {0, 0, 1, 1}, 0));
   EXPECT_FALSE(renderer->saveScreenshot("/nonexistent-dir/shot.png", error));
   EXPECT_NE(error.find("/nonexistent-dir/shot.png"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlScene, TransparencyBlendsOverOpaqueAndTexturesKeepTheirOrientation) {
+  Camera& cam = world->create("Camera")->addComponent<Camera>();
+  cam.setClearFlags(CameraClearFlags::SolidColor);
+  cam.setBackgroundColor(Colors::black);
+  // The glass is nearer and listed first; it must still be drawn after the wall behind it.
+  auto& glass = place("Glass", MeshFactory::quad(1.0f), {1, 1, 1, 0.5f}, {0, 0, 3});
+  glass.sharedMaterial()->setTransparent(true);
+  glass.sharedMaterial()->setLit(false);
+  auto& wall = place("Wall", MeshFactory::quad(4.0f), {1, 0, 0, 1}, {0, 0, 5});
+  wall.sharedMaterial()->setLit(false);
+
+  // A 2 × 2 picture, rows from the top: red green / blue white.
+  std::string error;
+  auto picture = Texture::fromRgba8(
+      2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}, error);
+  ASSERT_NE(picture, nullptr) << error;
+  picture->setFilter(TextureFilter::Nearest);
+  auto& board = place("Board", MeshFactory::quad(1.0f), Colors::white, {0, 2.2f, 5});
+  board.sharedMaterial()->setLit(false);
+  board.sharedMaterial()->setTexture(picture);
+
+  world->tick();
+  PixelImage img;
+  ASSERT_TRUE(renderer->readFrame(img, error)) << error;
+  auto at = [&](const Vector3& p) {
+    Vector3 s = cam.worldToScreenPoint(p);
+    return pixel(img, int(s.x), int(s.y));
+  };
+  EXPECT_TRUE(near(at({0, 0, 3}), {1, 0.5f, 0.5f, 1}, 2)) << "half white over red";
+  EXPECT_TRUE(near(at({1.5f, 0, 5}), {1, 0, 0, 1}, 1)) << "wall beside the glass";
+  EXPECT_TRUE(near(at({-0.25f, 2.45f, 5}), {1, 0, 0, 1}, 1)) << "top left";
+  EXPECT_TRUE(near(at({0.25f, 2.45f, 5}), {0, 1, 0, 1}, 1)) << "top right";
+  EXPECT_TRUE(near(at({-0.25f, 1.95f, 5}), {0, 0, 1, 1}, 1)) << "bottom left";
+  EXPECT_TRUE(near(at({0.25f, 1.95f, 5}), {1, 1, 1, 1}, 1)) << "bottom right";
+}
+
+TEST_F(GlScene, UnlitEmissiveAndLitSurfacesTakeTheLightTheyShould) {
+  Camera& cam = world->create("Camera")->addComponent<Camera>();
+  cam.setClearFlags(CameraClearFlags::SolidColor);
+  RenderSettings::setAmbientLight({0.2f, 0.2f, 0.2f, 1});
+  // The light shines along +Z, straight at the quads' fronts.
+  auto& sun = world->create("Sun")->addComponent<Light>();
+  sun.setColor(Colors::white);
+  sun.setIntensity(0.5f);
+  const Color base{0.8f, 0.4f, 0.2f, 1};
+  place("Lit", MeshFactory::quad(1.0f), base, {-1, 0, 4});
+  auto& unlit = place("Unlit", MeshFactory::quad(1.0f), base, {0, 0, 4});
+  unlit.sharedMaterial()->setLit(false);
+  auto& glow = place("Glow", MeshFactory::quad(1.0f), base, {1, 0, 4});
+  glow.sharedMaterial()->setEmission({0.1f, 0.2f, 0.3f, 1});
+  world->tick();
+  PixelImage img;
+  std::string error;
+  ASSERT_TRUE(renderer->readFrame(img, error)) << error;
+  auto at = [&](const Vector3& p) {
+    Vector3 s = cam.worldToScreenPoint(p);
+    return pixel(img, int(s.x), int(s.y));
+  };
+  EXPECT_TRUE(near(at({-1, 0, 4}), base * 0.7f, 2)) << "ambient 0.2 + light 0.5 head on";
+  EXPECT_TRUE(near(at({0, 0, 4}), base, 1)) << "unlit";
+  EXPECT_TRUE(near(at({1, 0, 4}), base * 0.7f + Color(0.1f, 0.2f, 0.3f, 0), 2)) << "emission added";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Window, HandsOverEventsAndNoticesCloseAndResize) {
+  std::string error;
+  auto window = openWindow(error);
+  if (!window) GTEST_SKIP() << "no OpenGL surface can be made here: " << error;
+  EXPECT_EQ(Screen::width(), 540);
+  EXPECT_EQ(Screen::height(), 960);
+  EXPECT_FALSE(window->closeRequested());
+
+  SDL_Event user{};
+  user.type = SDL_USEREVENT;
+  user.user.code = 42;
+  SDL_PushEvent(&user);
+  int seen = 0;
+  auto events = window->pollEvents([&](const SDL_Event& e) {
+    if (e.type == SDL_USEREVENT && e.user.code == 42) ++seen;
+  });
+  EXPECT_EQ(seen, 1);
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+                          [](const SDL_Event& e) { return e.type == SDL_USEREVENT; }));
+  EXPECT_FALSE(window->closeRequested());
+
+  SDL_SetWindowSize(window->sdlWindow(), 300, 400);
+  window->pollEvents();
+  window->updateScreenSize();
+  EXPECT_EQ(Screen::width(), window->drawableWidth());
+  EXPECT_EQ(window->drawableWidth(), 300);
+  EXPECT_EQ(window->drawableHeight(), 400);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  window->pollEvents();
+  EXPECT_TRUE(window->closeRequested());
+  window.reset();
+  Screen::setSize(540, 960);
 }
 
 }  // namespace
