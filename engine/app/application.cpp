@@ -15,6 +15,7 @@
 #include "engine/input/input_module.hpp"
 #include "engine/input/scripted_input.hpp"
 #include "engine/storage/key_value_store.hpp"
+#include "engine/tween/tween_module.hpp"
 #include "engine/storage/sqlite_key_value_store.hpp"
 
 namespace fs = std::filesystem;
@@ -73,6 +74,7 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
     Engine engine;
     InputModule& input = engine.addModule<InputModule>();
     if (script) input.setScript(std::move(*script));
+    engine.addModule<TweenModule>();
     Log::info("Hoop Runner starting ({}; data in {})", o.headless ? "headless" : "window", dataDir);
     int64_t frame = 0;
     for (;;) {
