@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/scene_writer.hpp"
-#include "tests/engine/data/data_test_types.hpp"
+#include "tests/engine/data/data_test_fixture.hpp"
 
 namespace engine::test {
 namespace {
@@ -184,10 +184,10 @@ TEST_F(TypeRegistryTest, SavedFilesLoadFromDiskAndNameTheUnsaveable) {
   std::string error;
   ASSERT_TRUE(SceneWriter::writeFile(file, constRoots(roots), error, &problems)) << error;
   ASSERT_EQ(problems.size(), 2u);
-  EXPECT_NE(problems[0].find("/A: component Unregistered is not registered"), std::string::npos)
-      << problems[0];
-  EXPECT_NE(problems[1].find("/A: Everything._transformRef: refers to /Outside"), std::string::npos)
+  EXPECT_NE(problems[1].find("/A: component Unregistered is not registered"), std::string::npos)
       << problems[1];
+  EXPECT_NE(problems[0].find("/A: Everything._transformRef: refers to /Outside"), std::string::npos)
+      << problems[0];
 
   Resources::setAssetsDirectory(file.parent_path());
   std::vector<std::unique_ptr<GameObject>> back;
