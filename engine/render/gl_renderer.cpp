@@ -2,6 +2,7 @@
 // OpenGL drawing: shaders, GPU copies of meshes and textures, the frame's passes.
 #include "engine/render/gl_renderer.hpp"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
@@ -223,6 +224,9 @@ struct GlRenderer::State {
 
   ~State() {
     token.reset();
+    // The context went first (its window closed): its objects went with it, and calling
+    // into OpenGL now would crash.
+    if (!SDL_GL_GetCurrentContext()) return;
     glDeleteProgram(meshProgram);
     glDeleteProgram(skyProgram);
     glDeleteVertexArrays(1, &emptyVao);
