@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// The one physics world of the engine, shared by every loaded scene. Add it once at
+// start-up (engine.addModule<PhysicsWorld>()); every fixed step it steps the simulation by
+// the fixed step length, writes dynamic bodies back to their transforms and then calls
+// onTriggerEnter/Exit/Stay and onCollisionEnter/Exit. Bullet is kept behind it: nothing
+// here or in the other physics headers includes Bullet.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/math/math.hpp"
+#include "engine/physics/physics.hpp"
+
+namespace engine {
+
+class GameObject;
+
+namespace detail {
+class WorldImpl;
+}
+
+struct PhysicsWorldStats {
+  size_t bodies = 0;
+  size_t staticColliders = 0;
+  size_t triggers = 0;
+  size_t joints = 0;
+  size_t triggerOverlaps = 0;
+  size_t collisionContacts = 0;
+};
+
+class PhysicsWorld final : public EngineModule {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  // The world of the running engine, or null.
+  static PhysicsWorld* instance();
+
+  void fixedStep(float fixedDeltaTime) override;
+
+  Vector3 gravity() const;
+  void setGravity(const Vector3& g);
+  // Whether trigger colliders report onTriggerStay every step they overlap.
+  bool sendTriggerStay() const;
+  void setSendTriggerStay(bool value);
+
+  // Loads the layer names and collision matrix (see PhysicsLayers::load) and makes every
+  // collider use them. On an error nothing changes.
+  bool loadLayers(const std::string& path, std::string& error);
+  // Re-reads the layer of the object and its children (GameObject::setLayer does not tell
+  // the world), and which body each of their colliders belongs to.
+  void refreshLayer(GameObject& object);
+  // The same for everything in the world.
+  void refreshAll();
+
+  bool raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+               LayerMask layerMask, RaycastHit& hit, bool queryTriggers);
+  std::vector<RaycastHit> raycastAll(const Vector3& origin, const Vector3& direction,
+                                     float maxDistance, LayerMask layerMask, bool queryTriggers);
+  std::vector<Collider*> overlapSphere(const Vector3& center, float radius, LayerMask layerMask,
+                                       bool queryTriggers);
+
+  PhysicsWorldStats stats() const;
+  detail::WorldImpl& impl() { return *_impl; }
+
+ private:
+  std::unique_ptr<detail::WorldImpl> _impl;
+};
+
+}  // namespace engine

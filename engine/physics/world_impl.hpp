@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: MIT
+// The physics world's inside: the Bullet objects behind colliders, bodies and joints, and
+// the contact bookkeeping that turns Bullet's manifolds into enter/stay/exit messages.
+// Private to engine/physics: the only header that includes Bullet.
+#pragma once
+
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/core/object.hpp"
+#include "engine/math/math.hpp"
+#include "engine/physics/bounds.hpp"
+#include "engine/physics/collision.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/physics/physics_world.hpp"
+
+namespace engine {
+class Collider;
+class Rigidbody;
+class HingeJoint;
+class GameObject;
+}  // namespace engine
+
+namespace engine::detail {
+
+struct BodySlot;
+struct ColliderSlot;
+
+// Every Bullet object we add carries one of these as its user pointer.
+struct ObjectTag {
+  ColliderSlot* collider = nullptr;  // set on a collider's own object (static or trigger)
+  BodySlot* body = nullptr;          // the body (its compound), or the body a trigger rides on
+  bool isStatic = false;             // no body: static geometry
+  bool isTrigger = false;
+};
+
+struct MeshData {
+  std::vector<float> vertices;  // scaled, x y z per vertex
+  std::vector<int> indices;
+  std::unique_ptr<btTriangleIndexVertexArray> array;
+  std::unique_ptr<btBvhTriangleMeshShape> shape;
+  std::unique_ptr<btTriangleInfoMap> info;
+};
+
+struct ColliderSlot {
+  Collider* collider = nullptr;
+  uint64_t serial = 0;
+  ObjectTag tag;
+  BodySlot* body = nullptr;  // the body it moves with, or null
+  int childIndex = -1;       // in the body's compound
+  bool shapeDirty = true;
+  bool objectDirty = true;
+  std::unique_ptr<btCollisionShape> shape;  // null: nothing to collide with (empty mesh)
+  std::unique_ptr<MeshData> mesh;
+  bool isMesh = false;
+  Vector3 center{0, 0, 0};  // scaled offset of the shape in the object's frame
+  Vector3 builtScale{1, 1, 1};
+  std::unique_ptr<btCollisionObject> object;  // own object: static colliders and triggers
+  bool inWorld = false;
+  Matrix4 syncedMatrix{1.0f};
+  btTransform localToBody = btTransform::getIdentity();
+  int layer = 0;
+  bool warnedMeshOnBody = false;
+};
+
+struct BodySlot {
+  Rigidbody* rb = nullptr;
+  uint64_t serial = 0;
+  ObjectTag tag;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<ColliderSlot*> solids;  // compound child order
+  std::vector<ColliderSlot*> triggers;
+  bool shapeDirty = true;
+  bool inWorld = false;
+  bool written = false;  // pose written to the transform, to tell script moves apart
+  Vector3 writtenPosition{0, 0, 0};
+  Quaternion writtenRotation{1, 0, 0, 0};
+  bool writeBack = false;  // kinematic moved by movePosition: write the pose after the step
+  Vector3 preStepVelocity{0, 0, 0};
+  int group = 0;
+  int mask = 0;
+  float minExtent = 0.5f;
+};
+
+struct JointSlot {
+  HingeJoint* joint = nullptr;
+  std::unique_ptr<btHingeConstraint> constraint;
+  BodySlot* a = nullptr;
+  BodySlot* b = nullptr;
+  bool dirty = true;
+  bool warned = false;
+};
+
+class WorldImpl {
+ public:
+  WorldImpl();
+  ~WorldImpl();
+
+  // Component registration (onEnable/onDisable) and change notices.
+  void addCollider(Collider& c);
+  void removeCollider(Collider& c);
+  void colliderShapeChanged(Collider& c);
+  void colliderTriggerChanged(Collider& c);
+  void addBody(Rigidbody& rb);
+  void removeBody(Rigidbody& rb);
+  void bodySettingsChanged(Rigidbody& rb);
+  void addJoint(HingeJoint& j);
+  void removeJoint(HingeJoint& j);
+  void jointChanged(HingeJoint& j);
+
+  // Brings Bullet up to date with the components: which body owns which collider, shapes,
+  // layers, joints. Cheap when nothing changed.
+  void sync();
+  void step(float dt);
+  void refreshObject(GameObject& o);
+  void refreshAll();
+
+  Vector3 gravity() const { return _gravity; }
+  void setGravity(const Vector3& g);
+  bool sendTriggerStay = true;
+
+  bool raycast(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t mask,
+               RaycastHit& hit, bool queryTriggers);
+  std::vector<RaycastHit> raycastAll(const Vector3& origin, const Vector3& direction,
+                                     float maxDistance, uint32_t mask, bool queryTriggers);
+  std::vector<Collider*> overlapSphere(const Vector3& center, float radius, uint32_t mask,
+                                       bool queryTriggers);
+  Bounds colliderBounds(Collider& c);
+  Vector3 closestPoint(Collider& c, const Vector3& p);
+  PhysicsWorldStats stats() const;
+
+  // The collider a Bullet object and a child or part index stand for.
+  static ColliderSlot* resolve(const btCollisionObject* o, int index);
+
+ private:
+  struct TriggerContact {
+    Ref<Collider> trigger;
+    Ref<Collider> other;
+    uint64_t triggerSerial = 0;
+    uint64_t otherSerial = 0;
+  };
+  using TriggerKey = std::pair<uint64_t, const GameObject*>;
+  struct CollisionContact {
+    Ref<Collider> a, b;  // a has the lower serial
+    uint64_t serialA = 0, serialB = 0;
+    std::vector<ContactPoint> points;  // seen from a
+    Vector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
+  };
+  using PairKey = std::pair<uint64_t, uint64_t>;
+
+  void resolveMembership();
+  void buildShape(ColliderSlot& s);
+  void placeOwnObject(ColliderSlot& s);
+  void removeOwnObject(ColliderSlot& s);
+  void rebuildBody(BodySlot& b);
+  void removeBodyFromWorld(BodySlot& b);
+  void applyBodySettings(BodySlot& b);
+  void releaseJointsOf(BodySlot& b);
+  void buildJoint(JointSlot& j);
+  void removeConstraint(JointSlot& j);
+  btTransform bodyPose(const BodySlot& b) const;
+  btTransform colliderWorldPose(const ColliderSlot& s) const;
+  btTransform localToBody(const ColliderSlot& s, const BodySlot& b) const;
+  void detectTransformChanges(float dt);
+  void afterStep();
+  void wakeAround(const btVector3& min, const btVector3& max);
+  void gatherContacts();
+  void forgetCollider(ColliderSlot& s);
+  BodySlot* ownerOf(Collider& c) const;
+  ColliderSlot* slotOf(Collider& c) const;
+
+  btDefaultCollisionConfiguration _config;
+  btCollisionDispatcher _dispatcher;
+  btDbvtBroadphase _broadphase;
+  btSequentialImpulseConstraintSolver _solver;
+  btDiscreteDynamicsWorld _world;
+  std::unique_ptr<btOverlapFilterCallback> _filter;
+  btEmptyShape _emptyShape;
+
+  std::map<uint64_t, std::unique_ptr<ColliderSlot>> _colliders;
+  std::map<uint64_t, std::unique_ptr<BodySlot>> _bodies;
+  std::vector<std::unique_ptr<JointSlot>> _joints;
+  bool _membershipDirty = false;
+  bool _anyDirty = false;
+  uint64_t _layerRevision = 0;
+  Vector3 _gravity{0, -9.81f, 0};
+
+  std::vector<PairKey> _overlaps;  // (trigger, other) collider serials, sorted
+  std::map<TriggerKey, TriggerContact> _triggerContacts;
+  std::map<PairKey, CollisionContact> _collisionContacts;
+};
+
+}  // namespace engine::detail
