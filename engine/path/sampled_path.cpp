@@ -210,6 +210,9 @@ float SampledPath::resolveDistance(float distance, EndOfPathInstruction end) con
   if (_length <= 0.0f || !std::isfinite(distance)) return 0.0f;
   switch (end) {
     case EndOfPathInstruction::Loop:
+      // The end itself stays the end (time 1 is the last point, not the first); only what
+      // lies beyond wraps round.
+      if (distance >= 0.0f && distance <= _length) return distance;
       return std::clamp(repeat(distance, _length), 0.0f, _length);
     case EndOfPathInstruction::Reverse:
       return std::clamp(pingPong(distance, _length), 0.0f, _length);

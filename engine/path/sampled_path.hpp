@@ -31,7 +31,7 @@ namespace engine {
 // What a query does with a distance (or time) beyond the ends. The numbers are stored in
 // scene files.
 enum class EndOfPathInstruction {
-  Loop = 0,     // wraps around: past the end starts again at the start
+  Loop = 0,     // wraps around: past the end starts again at the start (the end is the end)
   Reverse = 1,  // ping-pongs: past the end comes back towards the start
   Stop = 2,     // clamps to the ends
 };

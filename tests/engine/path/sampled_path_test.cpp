@@ -198,10 +198,10 @@ TEST(SampledPath, EndOfPathRules) {
   using E = EndOfPathInstruction;
   const EndCase cases[] = {
       {E::Loop, 0, 0},     {E::Loop, 4, 4},       {E::Loop, 12, 2},    {E::Loop, 25, 5},
-      {E::Loop, -2, 8},    {E::Loop, 9.5f, 9.5f}, {E::Reverse, 0, 0},  {E::Reverse, 10, 10},
-      {E::Reverse, 12, 8}, {E::Reverse, 20, 0},   {E::Reverse, 23, 3}, {E::Reverse, -2, 2},
-      {E::Stop, 0, 0},     {E::Stop, 10, 10},     {E::Stop, 12, 10},   {E::Stop, 1000, 10},
-      {E::Stop, -2, 0},    {E::Stop, 7, 7},
+      {E::Loop, -2, 8},    {E::Loop, 9.5f, 9.5f}, {E::Loop, 10, 10},   {E::Loop, 20.5f, 0.5f},
+      {E::Reverse, 0, 0},  {E::Reverse, 10, 10},  {E::Reverse, 12, 8}, {E::Reverse, 20, 0},
+      {E::Reverse, 23, 3}, {E::Reverse, -2, 2},   {E::Stop, 0, 0},     {E::Stop, 10, 10},
+      {E::Stop, 12, 10},   {E::Stop, 1000, 10},   {E::Stop, -2, 0},    {E::Stop, 7, 7},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(testing::Message()
