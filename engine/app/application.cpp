@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "engine/app/application.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -14,9 +17,13 @@
 #include "engine/core/time.hpp"
 #include "engine/input/input_module.hpp"
 #include "engine/input/scripted_input.hpp"
+#include "engine/render/gl_renderer.hpp"
+#include "engine/render/materials.hpp"
+#include "engine/render/render_module.hpp"
+#include "engine/render/window.hpp"
 #include "engine/storage/key_value_store.hpp"
-#include "engine/tween/tween_module.hpp"
 #include "engine/storage/sqlite_key_value_store.hpp"
+#include "engine/tween/tween_module.hpp"
 
 namespace fs = std::filesystem;
 
@@ -69,23 +76,84 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
       SqliteKeyValueStore::openOrFallback((fs::path(dataDir) / "prefs.sqlite3").string());
   KeyValueStore::setCurrent(store.get());
 
+  // A screenshot of a headless run is drawn off screen: no display is needed.
+  bool wantsGl = !o.headless || !o.screenshot.empty();
+  if (o.headless && wantsGl && !std::getenv("SDL_VIDEODRIVER")) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  }
+  Materials::setAssetRoot(assetsDir);
+
+  std::unique_ptr<Window> window;
+  if (wantsGl) {
+    std::string error;
+    WindowOptions wo;
+    wo.hidden = o.headless;
+    wo.targetFrameRate = o.headless ? 0 : 60;
+    window = Window::create(wo, error);
+    if (!window) {
+      std::fprintf(stderr, "hooprunner: cannot open a window: %s\n", error.c_str());
+      EventLog::write("error", {{"message", "cannot open a window: " + error}});
+      return kExitFailure;
+    }
+  }
+
   int status = kExitOk;
   {
     Engine engine;
     InputModule& input = engine.addModule<InputModule>();
     if (script) input.setScript(std::move(*script));
     engine.addModule<TweenModule>();
-    Log::info("Hoop Runner starting ({}; data in {})", o.headless ? "headless" : "window", dataDir);
+    RenderModule& render = engine.addModule<RenderModule>();
+    if (window) {
+      std::string error;
+      auto gl = GlRenderer::create(error);
+      if (!gl) {
+        std::fprintf(stderr, "hooprunner: cannot draw with OpenGL: %s\n", error.c_str());
+        return kExitFailure;
+      }
+      render.setRenderer(std::move(gl));
+      Window* w = window.get();
+      render.setPresent([w] { w->swap(); });
+    }
+    Log::info("Hoop Runner starting ({}, {} renderer)", o.headless ? "headless" : "window",
+              render.renderer().name());
+
+    auto last = std::chrono::steady_clock::now();
     int64_t frame = 0;
     for (;;) {
       if (o.frames && frame >= *o.frames) break;
-      engine.tick(kHeadlessFrame);
+      double dt = kHeadlessFrame;
+      if (window) {
+        window->pollEvents([&](const SDL_Event& e) {
+          input.sdl().handle(e, window->drawableWidth() / std::max(window->pixelScale(), 1e-3f),
+                             window->drawableHeight() / std::max(window->pixelScale(), 1e-3f),
+                             window->drawableWidth(), window->drawableHeight());
+        });
+        if (window->closeRequested()) break;
+      }
+      if (!o.headless) {
+        auto now = std::chrono::steady_clock::now();
+        dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (frame == 0 || dt <= 0) dt = kHeadlessFrame;
+      }
+      engine.tick(dt);
       ++frame;
+      if (!o.screenshot.empty() && frame == o.screenshotFrame) {
+        std::string error;
+        if (!render.renderer().saveScreenshot(o.screenshot, error)) {
+          Log::error("Screenshot failed: {}", error);
+          status = kExitFailure;
+        } else {
+          Log::info("Screenshot of frame {} written to {}", frame, o.screenshot);
+        }
+      }
       if (engine.quitRequested()) break;
-      if (!o.frames && frame >= 600) break;  // no window yet: a short run
+      if (window && !o.headless) window->pace();
     }
     Log::info("Ran {} frames ({:.2f} s of game time)", frame, Time::time());
   }
+  window.reset();
   KeyValueStore::setCurrent(nullptr);
   EventLog::close();
   return status;
