@@ -520,6 +520,15 @@ void GlRenderer::renderFrame() {
   }
   glBindVertexArray(0);
 
+  // [SECTION] Overlay (the UI), over every view
+  if (_overlay) {
+    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo());
+    glViewport(0, 0, w, h);
+    _overlay();
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+  }
+
   // [SECTION] Resolve and present
   if (s.msaaFbo) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.msaaFbo);

@@ -5,6 +5,7 @@
 // window's buffers. It needs a current context (Window makes one) for its whole life.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,12 +33,18 @@ class GlRenderer final : public Renderer {
   const std::string& deviceName() const { return _deviceName; }
   int msaaSamples() const { return _samples; }
 
+  // Drawn after every camera's view, into the same (multisampled) target with the viewport
+  // at Screen's size, before the frame is resolved and presented: the screen-space UI. The
+  // pass must leave the scissor test off, as the resolve blits through it.
+  void setOverlayPass(std::function<void()> pass) { _overlay = std::move(pass); }
+
  private:
   struct State;
   GlRenderer();
   std::unique_ptr<State> _state;
   std::string _deviceName;
   int _samples = 1;
+  std::function<void()> _overlay;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/render/renderer.hpp"
@@ -22,11 +23,30 @@ class RenderModule final : public EngineModule {
   // Called after every frame is drawn (e.g. the window's swap); none by default.
   void setPresent(std::function<void()> present) { _present = std::move(present); }
 
+  // Passes drawn over every camera's view in increasing `order` (then in the order added),
+  // before the frame is presented: the UI. The OpenGL renderer runs them inside its frame,
+  // into the scene's target; other renderers after their frame, so that a headless run
+  // still lays its UI out. Returns an id for removeOverlayPass. They survive setRenderer.
+  using OverlayPass = std::function<void(Renderer&)>;
+  int addOverlayPass(int order, OverlayPass pass);
+  void removeOverlayPass(int id);
+
   void render() override;
 
  private:
+  struct Overlay {
+    int id;
+    int order;
+    OverlayPass pass;
+  };
+  void runOverlays();
+
   std::unique_ptr<Renderer> _renderer;
   std::function<void()> _present;
+  std::vector<Overlay> _overlays;
+  int _nextOverlayId = 0;
+  // The renderer calls runOverlays itself (inside its frame).
+  bool _overlaysInFrame = false;
 };
 
 }  // namespace engine
