@@ -42,8 +42,9 @@ using PrefabRef = AssetRef<Prefab>;
 
 class AssetLoaders {
  public:
-  // Gets the path as written (checked to stay inside assets/); returns null with a reason
-  // on failure. Loaders may cache.
+  // Gets the path as written in the field ("materials/hoop", relative to assets/; the
+  // loader checks it with checkAssetPath), or, from validateAssets, the file's path with its
+  // extension. Returns null with a reason on failure. Loaders may cache.
   template <class T>
   using Loader = std::function<std::shared_ptr<T>(const std::string& path, std::string& error)>;
 

@@ -137,8 +137,8 @@ bool validateAssets(const std::filesystem::path& dir, std::vector<std::string>& 
       if (kind->folder.empty() || rel.rfind(kind->folder + "/", 0) != 0) continue;
       std::string reason;
       if (!kind->load(rel, reason)) {
-        errors.push_back(
-            reason.empty() ? fmt::format("{}: {} could not be loaded", file, kind->name) : reason);
+        errors.push_back(fmt::format(
+            "{}: {}", file, reason.empty() ? kind->name + " could not be loaded" : reason));
       }
     }
   }

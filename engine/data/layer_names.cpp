@@ -47,22 +47,48 @@ bool LayerNames::parse(const Json& doc, std::string& error) {
     *this = LayerNames();
     return true;
   }
-  if (!it->is_array() || it->size() > kCount) {
-    error = fmt::format("\"layers\": expected a list of at most {} names", kCount);
-    return false;
-  }
   std::array<std::string, kCount> names;
-  for (size_t i = 0; i < it->size(); ++i) {
-    const Json& n = (*it)[i];
+  auto set = [&](size_t index, const Json& n, const std::string& where) {
     if (!n.is_string()) {
-      error = fmt::format("\"layers\"[{}]: expected a name", i);
+      error = fmt::format("\"layers\"{}: expected a name", where);
       return false;
     }
-    names[i] = n.get<std::string>();
+    names[index] = n.get<std::string>();
+    return true;
+  };
+  if (it->is_array()) {
+    if (it->size() > kCount) {
+      error = fmt::format("\"layers\": expected at most {} names", kCount);
+      return false;
+    }
+    for (size_t i = 0; i < it->size(); ++i) {
+      if (!set(i, (*it)[i], fmt::format("[{}]", i))) return false;
+    }
+  } else if (it->is_object()) {
+    // {"8": "Player", ...}: only the named layers.
+    for (auto e = it->begin(); e != it->end(); ++e) {
+      const std::string& key = e.key();
+      size_t index = 0;
+      bool digits = !key.empty() && key.size() <= 2;
+      for (char ch : key) {
+        digits = digits && ch >= '0' && ch <= '9';
+        if (digits) index = index * 10 + static_cast<size_t>(ch - '0');
+      }
+      if (!digits || index >= kCount) {
+        error = fmt::format("\"layers\": \"{}\" is not a layer number 0 to {}", key, kCount - 1);
+        return false;
+      }
+      if (!set(index, *e, fmt::format(".\"{}\"", key))) return false;
+    }
+  } else {
+    error = "\"layers\": expected a list of names or an object of numbers to names";
+    return false;
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
     if (names[i].empty()) continue;
     for (size_t k = 0; k < i; ++k) {
       if (names[k] == names[i]) {
-        error = fmt::format("\"layers\"[{}]: the name \"{}\" is also layer {}", i, names[i], k);
+        error = fmt::format("\"layers\": the name \"{}\" is layer {} and layer {}", names[i], k, i);
         return false;
       }
     }

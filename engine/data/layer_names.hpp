@@ -20,9 +20,9 @@ class LayerNames {
   // The built-in names only: "Default" (0), "TransparentFX", "Ignore Raycast", "Water", "UI".
   LayerNames();
 
-  // Reads {"layers": [names...]} (other keys, such as the collision matrix, belong to the
-  // physics layer). An absent file keeps the built-in names and is not an error. The
-  // error is the bare reason; the caller names the file.
+  // Reads {"layers": [names...]} or {"layers": {"8": "Player", ...}} (other keys, such as the
+  // collision matrix, belong to the physics layer). An absent file keeps the built-in names and is
+  // not an error. The error is the bare reason; the caller names the file.
   bool loadFile(const std::filesystem::path& file, std::string& error);
   bool parse(const Json& doc, std::string& error);
 

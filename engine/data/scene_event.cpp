@@ -65,8 +65,8 @@ Json writeFixed(const OpValue& v, const OperationInfo& op, WriteContext& ctx) {
 }
 }  // namespace
 
-bool SceneEventBindings::add(Component& target, const std::string& operation, ArgMode mode,
-                             OpValue fixed, ArgKind eventArg, std::string& error) {
+bool SceneEventBindings::addBound(Component& target, const std::string& operation, ArgMode mode,
+                                  OpValue fixed, ArgKind eventArg, std::string& error) {
   const TypeInfo* type = TypeRegistry::of(target);
   if (!type) {
     error = fmt::format("{} is not a registered component type", target.typeName());
@@ -104,17 +104,17 @@ bool SceneEventBindings::add(Component& target, const std::string& operation, Ar
 }
 
 bool SceneEventBindings::bind(Component& target, const std::string& operation, std::string& error) {
-  return add(target, operation, ArgMode::None, {}, ArgKind::None, error);
+  return addBound(target, operation, ArgMode::None, {}, ArgKind::None, error);
 }
 
 bool SceneEventBindings::bind(Component& target, const std::string& operation, OpValue fixed,
                               std::string& error) {
-  return add(target, operation, ArgMode::Fixed, std::move(fixed), ArgKind::None, error);
+  return addBound(target, operation, ArgMode::Fixed, std::move(fixed), ArgKind::None, error);
 }
 
 bool SceneEventBindings::bindEvent(Component& target, const std::string& operation,
                                    ArgKind eventArg, std::string& error) {
-  return add(target, operation, ArgMode::Event, {}, eventArg, error);
+  return addBound(target, operation, ArgMode::Event, {}, eventArg, error);
 }
 
 void SceneEventBindings::readBindings(const Json& j, ReadContext& ctx, ArgKind eventArg) {
@@ -172,7 +172,8 @@ void SceneEventBindings::readBindings(const Json& j, ReadContext& ctx, ArgKind e
           }
         }
         std::string error;
-        if (!add(*target, opName, mode, std::move(fixed), eventArg, error)) throw DataError(error);
+        if (!addBound(*target, opName, mode, std::move(fixed), eventArg, error))
+          throw DataError(error);
       } catch (const DataError& e) {
         codec::rethrowAt(i, e);
       }

@@ -49,8 +49,8 @@ class SceneEventBindings {
                  std::string& error);
 
  private:
-  bool add(Component& target, const std::string& operation, ArgMode mode, OpValue fixed,
-           ArgKind eventArg, std::string& error);
+  bool addBound(Component& target, const std::string& operation, ArgMode mode, OpValue fixed,
+                ArgKind eventArg, std::string& error);
   std::vector<Listener> _bound;
 };
 
