@@ -35,7 +35,11 @@ void HingeJoint::onDisable() {
 }
 
 void HingeJoint::changed() {
-  if (auto* w = world()) w->jointChanged(*this);
+  if (auto* w = world()) {
+    w->jointChanged(*this);
+    // Reconnect now: scripts set several fields in a row and read the result at once.
+    if (_slot) w->sync();
+  }
 }
 
 void HingeJoint::setConnectedBody(Rigidbody* body) {

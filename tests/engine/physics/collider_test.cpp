@@ -48,20 +48,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColliderRestsOnMesh,
                                            RestCase{"Capsule", Shape::Capsule, 1.0f}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(ColliderTest, ABallRollsOverTheMeshsInternalEdgesWithoutBumping) {
+class ColliderSlidesOnMesh : public PhysicsTest, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(ColliderSlidesOnMesh, WithoutBumpingOnTheMeshsInternalEdges) {
   GameObject* road = world.create("Road");
-  road->addComponent<MeshCollider>().setMesh(gridMesh(100, 200));
-  GameObject* b = ball("Ball", {-60, 0.5f, 0.25f});
+  auto& mesh = road->addComponent<MeshCollider>();
+  mesh.setMesh(gridMesh(100, 200));
+  mesh.setMaterial({0.0f, 0.0f});
+  GameObject* o = world.create("Slider");
+  // Off the grid lines, so it crosses edges, diagonals and corners.
+  o->transform().setPosition({-60, 0.5f, 0.3f});
+  if (GetParam() == Shape::Box) {
+    o->addComponent<BoxCollider>().setMaterial({0.0f, 0.0f});
+  } else {
+    o->addComponent<CapsuleCollider>().setMaterial({0.0f, 0.0f});
+    o->transform().setPosition({-60, 1.0f, 0.3f});
+  }
+  Rigidbody& rb = o->addComponent<Rigidbody>();
+  rb.setConstraints(RigidbodyConstraints::FreezeRotation);  // the character does not tip over
   seconds(0.5f);
-  body(b).setVelocity({12, 0, 0});
+  rb.setVelocity({12, 0, 0});
   float maxUp = 0;
   for (int i = 0; i < 200; ++i) {
     steps(1);
-    maxUp = std::max(maxUp, std::fabs(body(b).velocity().y));
+    maxUp = std::max(maxUp, std::fabs(rb.velocity().y));
   }
-  EXPECT_GT(b->transform().position().x, -20.0f) << "it kept rolling";
-  EXPECT_LT(maxUp, 0.3f);
+  EXPECT_GT(o->transform().position().x, -15.0f) << "it kept sliding";
+  // Without the edge fix the edges kick it up at 2.5 to 3.7 m/s; one step of gravity is 0.2.
+  EXPECT_LT(maxUp, 0.25f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ColliderSlidesOnMesh, ::testing::Values(Shape::Box, Shape::Capsule),
+                         [](const auto& param) {
+                           return std::string(param.param == Shape::Box ? "Box" : "Capsule");
+                         });
 
 TEST_F(ColliderTest, AMeshWithBadIndicesIsRefusedWithAMessage) {
   LogCapture log;

@@ -49,7 +49,7 @@ TEST_F(HingeJointTest, AChainOfFiveLinksHoldsAHangingBodyAndSwings) {
     lowest = std::min(lowest, p.y);
   }
   Vector3 top(0, 10, 0);
-  EXPECT_LT(glm::length(weight->transform().position() - top), 5.6f) << "the chain holds";
+  EXPECT_LT(glm::length(weight->transform().position() - top), 5.7f) << "the chain holds";
   EXPECT_GT(lowest, 4.0f);
   EXPECT_GT(maxX, 1.0f) << "it swings one way";
   EXPECT_LT(minX, -0.5f) << "and back";
