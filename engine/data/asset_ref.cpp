@@ -5,6 +5,7 @@
 
 #include <unordered_map>
 
+#include "engine/data/asset_path.hpp"
 #include "engine/data/resources.hpp"
 
 namespace engine {
@@ -59,7 +60,12 @@ std::shared_ptr<void> AssetLoaders::load(std::type_index type, const std::string
     error = fmt::format("\"{}\": no loader is registered for this kind of asset", path);
     return nullptr;
   }
-  std::string reason;
+  std::string checked, reason;
+  // Every kind gets the same guard, whatever its loader does with the path.
+  if (!checkAssetPath(path, checked, reason)) {
+    error = fmt::format("{} \"{}\": {}", k->name, path, reason);
+    return nullptr;
+  }
   auto asset = k->load(path, reason);
   if (!asset) {
     error = reason.empty() ? fmt::format("{} \"{}\" could not be loaded", k->name, path) : reason;
