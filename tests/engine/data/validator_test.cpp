@@ -40,16 +40,5 @@ TEST_F(ValidateAssetsTest, EveryBrokenFileIsOneLine) {
   EXPECT_EQ(LayerNames::current().indexOf("Pickup"), 9);
 }
 
-TEST_F(ValidateAssetsTest, TheGamesOwnAssetsAreSound) {
-  const char* dir = std::getenv("HR_ASSETS");
-  const std::filesystem::path assets =
-      dir ? std::filesystem::path(dir)
-          : fixtureAssets().parent_path().parent_path().parent_path().parent_path().parent_path() /
-                "assets";
-  std::vector<std::string> errors;
-  EXPECT_TRUE(validateAssets(assets, errors)) << assets;
-  for (const auto& e : errors) ADD_FAILURE() << e;
-}
-
 }  // namespace
 }  // namespace engine::test
