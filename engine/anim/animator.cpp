@@ -24,7 +24,7 @@ bool exceeds(float value, float threshold) { return value > threshold; }
 
 // Missing bones are a property of the model and the clip, not of each instance: many
 // dancers built from one template report once between them.
-bool firstMissingBoneReport(const std::string& key) {
+bool firstReport(const std::string& key) {
   static std::mutex mutex;
   static std::set<std::string> seen;
   std::lock_guard lock(mutex);
@@ -39,7 +39,12 @@ Animator::~Animator() = default;
 
 void Animator::setController(std::shared_ptr<const AnimatorController> controller) {
   _controller = std::move(controller);
-  if (_controller && _controllerPath.empty()) _controllerPath = _controller->path();
+  if (_controller) {
+    _controllerAsset = AssetRef<AnimatorController>(
+        _controller->path(), std::const_pointer_cast<AnimatorController>(_controller));
+  } else {
+    _controllerAsset.reset();
+  }
   _values.clear();
   if (_controller) {
     for (const auto& p : _controller->parameters()) {
@@ -60,21 +65,18 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
 }
 
 bool Animator::setControllerPath(std::string path) {
-  _controllerPath = std::move(path);
-  if (_controllerPath.empty()) {
+  if (path.empty()) {
     setController(nullptr);
     return true;
   }
   std::string error;
-  auto controller = AnimatorController::load(_controllerPath, error);
+  auto controller = AnimatorController::load(path, error);
   if (!controller) {
     Log::error("Animator on '{}': {}", gameObject().name(), error);
     setController(nullptr);
     return false;
   }
-  std::string keep = _controllerPath;
   setController(std::move(controller));
-  _controllerPath = std::move(keep);
   return true;
 }
 
@@ -88,15 +90,20 @@ void Animator::instantiateBehaviours() {
       auto b = StateBehaviourRegistry::create(spec.type);
       const std::string where =
           fmt::format("{}: state \"{}\"", _controller->path(), states[s].name);
+      // Content errors of the controller, not of this animator: reported once between all
+      // the animators that share it.
       if (!b) {
-        reportOnce("behaviour:" + spec.type, true,
-                   fmt::format("{}: no state behaviour is registered as \"{}\"", where, spec.type));
+        if (firstReport(fmt::format("{}|{}|{}", _controller->path(), states[s].name, spec.type))) {
+          Log::warn("{}: no state behaviour is registered as \"{}\"", where, spec.type);
+        }
         continue;
       }
       std::string error;
       if (!b->configure(spec.fields, error)) {
-        reportOnce("configure:" + states[s].name + ":" + spec.type, true,
-                   fmt::format("{}: behaviour \"{}\": {}", where, spec.type, error));
+        if (firstReport(
+                fmt::format("{}|{}|{}|fields", _controller->path(), states[s].name, spec.type))) {
+          Log::warn("{}: behaviour \"{}\": {}", where, spec.type, error);
+        }
         continue;
       }
       _behaviours[s].push_back(std::move(b));
@@ -105,7 +112,8 @@ void Animator::instantiateBehaviours() {
 }
 
 void Animator::awake() {
-  if (!_controller && !_controllerPath.empty()) setControllerPath(_controllerPath);
+  // A loader or a clone filled the asset field; its parameters and state start afresh here.
+  if (!_controller && _controllerAsset) setController(_controllerAsset.shared());
 }
 
 void Animator::update() { evaluate(Time::deltaTime()); }
@@ -598,7 +606,7 @@ void Animator::bind() {
     if (names.empty()) continue;
     std::string key =
         fmt::format("{}|{}|{}", _controller->path(), gameObject().name(), bound.clip->name());
-    if (firstMissingBoneReport(key)) {
+    if (firstReport(key)) {
       Log::warn("Animator on '{}': clip \"{}\" of {} animates bones the model lacks: {}",
                 gameObject().name(), bound.clip->name(), _controller->path(), names);
     }

@@ -14,6 +14,7 @@
 #include "engine/anim/state_behaviour.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
+#include "engine/data/asset_ref.hpp"
 #include "engine/math/math.hpp"
 
 namespace engine {
@@ -23,6 +24,7 @@ class Transform;
 class Animator : public Component {
  public:
   Animator() = default;
+  std::string typeName() const override { return "Animator"; }
   ~Animator() override;
 
   // Replaces the controller: parameters go back to their defaults and the default state is
@@ -31,7 +33,7 @@ class Animator : public Component {
   // Loads the controller file (relative to the assets folder); false, with the reason
   // logged, when it is refused — the animator then keeps no controller.
   bool setControllerPath(std::string path);
-  const std::string& controllerPath() const { return _controllerPath; }
+  const std::string& controllerPath() const { return _controllerAsset.path(); }
   const std::shared_ptr<const AnimatorController>& controller() const { return _controller; }
 
   // Parameters. A name the controller lacks is ignored (reading gives the kind's default).
@@ -82,7 +84,7 @@ class Animator : public Component {
   void update() override;
 
  private:
-  friend struct AnimatorFields;
+  friend void registerAnimationTypes();
 
   struct Pose {
     Quaternion rotation{1, 0, 0, 0};
@@ -134,7 +136,9 @@ class Animator : public Component {
   void writePose();
   void reportOnce(std::string key, bool warning, std::string message) const;
 
-  std::string _controllerPath;
+  // What scene and template files name (and what clones copy); the controller in use is
+  // _controller, taken from it when the object wakes.
+  AssetRef<AnimatorController> _controllerAsset;
   std::shared_ptr<const AnimatorController> _controller;
   bool _applyRootMotion = false;
   float _speed = 1;
