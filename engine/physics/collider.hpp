@@ -10,7 +10,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/math/math.hpp"
-#include "engine/physics/bounds.hpp"
+#include "engine/math/bounds.hpp"
 #include "engine/physics/physics_material.hpp"
 
 namespace engine {

@@ -15,7 +15,7 @@
 
 #include "engine/core/object.hpp"
 #include "engine/math/math.hpp"
-#include "engine/physics/bounds.hpp"
+#include "engine/math/bounds.hpp"
 #include "engine/physics/collision.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/physics_world.hpp"

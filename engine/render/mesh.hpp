@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/bounds.hpp"
+#include "engine/math/bounds.hpp"
 #include "engine/render/color.hpp"
 #include "engine/render/gpu_resource.hpp"
 

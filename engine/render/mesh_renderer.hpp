@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
-#include "engine/render/bounds.hpp"
+#include "engine/math/bounds.hpp"
 #include "engine/render/material.hpp"
 
 namespace engine {
