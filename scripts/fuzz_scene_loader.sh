@@ -9,7 +9,7 @@ seconds="${1:-60}"
 [[ $# -gt 0 ]] && shift
 out="${HR_FUZZ_DIR:-$root/build-fuzz}"
 mkdir -p "$out/obj" "$out/corpus"
-cp -n "$root"/fuzz/corpus/scene_loader/*.json "$out/corpus/" 2>/dev/null || true
+cp -n "$root"/fuzz/seeds/*.json "$out/corpus/" 2>/dev/null || true
 
 common=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
         -fno-sanitize-recover=undefined -I"$root" $(pkg-config --cflags spdlog)
