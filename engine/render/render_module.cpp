@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/render/camera_brain.hpp"
 #include "engine/render/gl_renderer.hpp"
 
 namespace engine {
@@ -34,6 +35,8 @@ void RenderModule::runOverlays() {
   auto passes = _overlays;
   for (auto& o : passes) o.pass(*_renderer);
 }
+
+void RenderModule::lateUpdate() { CameraBrain::updateAll(); }
 
 void RenderModule::render() {
   _renderer->renderFrame();

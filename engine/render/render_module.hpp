@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The engine module that draws the frame in the render phase with the current renderer
-// (the null renderer until another is set), then presents it (the window's swap).
+// (the null renderer until another is set), then presents it (the window's swap); in the
+// late-update phase it runs the camera brains.
 #pragma once
 
 #include <functional>
@@ -31,6 +32,8 @@ class RenderModule final : public EngineModule {
   int addOverlayPass(int order, OverlayPass pass);
   void removeOverlayPass(int id);
 
+  // Drives the camera brains from their virtual cameras, after every lateUpdate.
+  void lateUpdate() override;
   void render() override;
 
  private:
