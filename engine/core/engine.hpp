@@ -34,6 +34,10 @@ class EngineModule {
   virtual void lateUpdate() {}
   virtual void render() {}
   virtual void endFrame() {}
+  // An object in a scene changed its layer, or moved to another parent (its colliders may
+  // now belong to another body).
+  virtual void objectLayerChanged(GameObject& /*object*/) {}
+  virtual void objectReparented(GameObject& /*object*/) {}
 };
 
 struct EngineStats {
@@ -63,6 +67,7 @@ class Engine {
     _modules.push_back(std::move(m));
     return ref;
   }
+  const std::vector<std::unique_ptr<EngineModule>>& modules() const { return _modules; }
   template <class T>
   T* module() const {
     for (const auto& m : _modules) {

@@ -52,6 +52,14 @@ GameObject* GameObject::create(std::string name, Transform* parent) {
   return detail::Lifecycle::attach(std::move(o), p, scene, nullptr, nullptr);
 }
 
+void GameObject::setLayer(int layer) {
+  if (_layer == layer) return;
+  _layer = layer;
+  if (Engine* e = Engine::tryCurrent(); e && !isDetached()) {
+    for (auto& m : e->modules()) m->objectLayerChanged(*this);
+  }
+}
+
 void GameObject::setActive(bool value) {
   if (_activeSelf == value) return;
   _activeSelf = value;

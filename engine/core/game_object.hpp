@@ -30,7 +30,7 @@ class GameObject final : public Object {
   const std::string& name() const { return _name; }
   void setName(std::string name) { _name = std::move(name); }
   int layer() const { return _layer; }
-  void setLayer(int layer) { _layer = layer; }
+  void setLayer(int layer);
   const std::string& tag() const { return _tag; }
   void setTag(std::string tag) { _tag = std::move(tag); }
 

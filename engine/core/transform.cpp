@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/lifecycle.hpp"
 #include "engine/core/log.hpp"
@@ -256,7 +257,12 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     setLocalScale(
         {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)});
   }
-  if (!o.isDetached()) detail::Lifecycle::refreshActive(o);
+  if (!o.isDetached()) {
+    detail::Lifecycle::refreshActive(o);
+    if (Engine* e = Engine::tryCurrent()) {
+      for (auto& m : e->modules()) m->objectReparented(o);
+    }
+  }
 }
 
 }  // namespace engine

@@ -40,6 +40,8 @@ class PhysicsWorld final : public EngineModule {
   static PhysicsWorld* instance();
 
   void fixedStep(float fixedDeltaTime) override;
+  void objectLayerChanged(GameObject& object) override { refreshLayer(object); }
+  void objectReparented(GameObject& object) override { refreshLayer(object); }
 
   Vector3 gravity() const;
   void setGravity(const Vector3& g);
@@ -50,8 +52,8 @@ class PhysicsWorld final : public EngineModule {
   // Loads the layer names and collision matrix (see PhysicsLayers::load) and makes every
   // collider use them. On an error nothing changes.
   bool loadLayers(const std::string& path, std::string& error);
-  // Re-reads the layer of the object and its children (GameObject::setLayer does not tell
-  // the world), and which body each of their colliders belongs to.
+  // Re-reads the layer of the object and its children, and which body each of their
+  // colliders belongs to (called by the engine when a layer or a parent changes).
   void refreshLayer(GameObject& object);
   // The same for everything in the world.
   void refreshAll();

@@ -70,14 +70,11 @@ TEST_F(TriggerTest, ALayerTheMatrixExcludesGetsNoEnter) {
   build();
   zone->setLayer(13);
   runner->setLayer(8);
-  physics.refreshLayer(*zone);
-  physics.refreshLayer(*runner);
   enter();
   EXPECT_TRUE(zoneProbe->log.empty());
   EXPECT_TRUE(runnerProbe->log.empty());
   // Back on a layer that collides: the overlap starts.
   runner->setLayer(0);
-  physics.refreshLayer(*runner);
   steps(2);
   EXPECT_EQ(zoneProbe->log, std::vector<std::string>{"triggerEnter:Runner"});
 }
@@ -91,7 +88,6 @@ TEST_F(TriggerTest, ChangingALayerInsideTheTriggerEndsTheOverlap) {
   build();
   enter();
   runner->setLayer(12);
-  physics.refreshLayer(*runner);
   steps(2);
   EXPECT_EQ(zoneProbe->count("triggerExit:Runner"), 1);
 }
