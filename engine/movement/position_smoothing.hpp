@@ -5,14 +5,15 @@
 #pragma once
 
 #include "engine/core/component.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/math/math.hpp"
 
 namespace engine {
 
 class PositionSmoothing final : public Component {
- public:
-  std::string typeName() const override { return "PositionSmoothing"; }
+  HR_COMPONENT(PositionSmoothing)
 
+ public:
   // Followed; the parent when none is set.
   Transform* target() const;
   void setTarget(Transform* target);

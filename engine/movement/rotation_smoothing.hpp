@@ -6,14 +6,15 @@
 #pragma once
 
 #include "engine/core/component.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/math/math.hpp"
 
 namespace engine {
 
 class RotationSmoothing final : public Component {
- public:
-  std::string typeName() const override { return "RotationSmoothing"; }
+  HR_COMPONENT(RotationSmoothing)
 
+ public:
   // Followed; the parent when none is set.
   Transform* target() const;
   void setTarget(Transform* target);

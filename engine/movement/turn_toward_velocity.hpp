@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/component.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/math/math.hpp"
 
 namespace engine {
@@ -12,9 +13,9 @@ namespace engine {
 class WalkerController;
 
 class TurnTowardVelocity final : public Component {
- public:
-  std::string typeName() const override { return "TurnTowardVelocity"; }
+  HR_COMPONENT(TurnTowardVelocity)
 
+ public:
   // The walker whose velocity is followed: the first one on this object or above it,
   // unless set.
   WalkerController* controller() const { return _controller.get(); }

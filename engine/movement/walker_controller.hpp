@@ -17,6 +17,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/math/math.hpp"
 #include "engine/movement/walker_input_source.hpp"
 #include "engine/physics/layer_mask.hpp"
@@ -27,10 +28,13 @@ namespace engine {
 
 class Transform;
 
+// Scene fields: "_rigidbody", "_inputSource", "_cameraTransform", "_movementSpeed",
+// "_jumpSpeed", "_gravity", "_maxFallSpeed", "_airControl", "_groundLayers" (layer names),
+// "_groundCheckHeight", "_groundCheckDistance", "_groundCheckRadius".
 class WalkerController final : public Component {
- public:
-  std::string typeName() const override { return "WalkerController"; }
+  HR_COMPONENT(WalkerController)
 
+ public:
   // Raised on the step the walker touches ground after being in the air, with the body's
   // velocity as it came down.
   Event<Vector3> OnLand;
@@ -62,8 +66,8 @@ class WalkerController final : public Component {
   float airControl() const { return _airControl; }
   void setAirControl(float value) { _airControl = clamp01(value); }
 
-  LayerMask groundLayers() const { return _groundLayers; }
-  void setGroundLayers(LayerMask mask) { _groundLayers = mask; }
+  LayerMask groundLayers() const { return LayerMask(_groundLayers); }
+  void setGroundLayers(LayerMask mask) { _groundLayers = mask.value; }
   float groundCheckHeight() const { return _groundCheckHeight; }
   void setGroundCheckHeight(float value) { _groundCheckHeight = std::max(0.0f, value); }
   float groundCheckDistance() const { return _groundCheckDistance; }
@@ -107,7 +111,7 @@ class WalkerController final : public Component {
   float _gravity = 9.81f;
   float _maxFallSpeed = 50.0f;
   float _airControl = 1.0f;
-  LayerMask _groundLayers{Physics::kDefaultRaycastLayers};
+  uint32_t _groundLayers = Physics::kDefaultRaycastLayers;
   float _groundCheckHeight = 0.5f;
   float _groundCheckDistance = 0.1f;
   float _groundCheckRadius = 0.0f;

@@ -4,10 +4,14 @@
 #pragma once
 
 #include "engine/core/component.hpp"
+#include "engine/data/type_registry.hpp"
 
 namespace engine {
 
+// Registered (abstract, no fields) so that the game's sources can name it as their base.
 class WalkerInputSource : public Component {
+  HR_COMPONENT(WalkerInputSource)
+
  public:
   // Along the walker's right axis; the controller does not clamp or normalise it.
   virtual float GetHorizontalMovementInput() = 0;

@@ -7,17 +7,59 @@
 
 namespace engine {
 
+BezierPath::BezierPath() { mirrorCurve(); }
+
+void BezierPath::mirrorCurve() {
+  _points = _curve.points();
+  _isClosed = _curve.isClosed();
+  _controlMode = _curve.controlMode();
+  _autoControlLength = _curve.autoControlLength();
+}
+
+void BezierPath::awake() { adoptSerialisedFields(); }
+
+const BezierCurve& BezierPath::curve() const {
+  adoptSerialisedFields();
+  return _curve;
+}
+
+void BezierPath::adoptSerialisedFields() const {
+  if (_serialisedAdopted) return;
+  _serialisedAdopted = true;
+  bool same = _points == _curve.points() && _isClosed == _curve.isClosed() &&
+              _controlMode == _curve.controlMode() &&
+              _autoControlLength == _curve.autoControlLength();
+  if (same) return;
+  std::string error;
+  BezierCurve curve = BezierCurve::fromControlPoints(_points, _isClosed, &error);
+  if (curve.isEmpty()) {
+    Log::error("BezierPath on '{}': field \"_points\": {}; the path keeps its default shape",
+               gameObject().name(), error);
+    const_cast<BezierPath*>(this)->mirrorCurve();
+    return;
+  }
+  curve.setAutoControlLength(_autoControlLength);
+  curve.setControlMode(_controlMode);
+  _curve = std::move(curve);
+  _dirty = true;
+  const_cast<BezierPath*>(this)->mirrorCurve();
+}
+
 void BezierPath::changed() {
+  _serialisedAdopted = true;
+  mirrorCurve();
   _dirty = true;
   PathChangedEvent.raise(*this);
 }
 
 void BezierPath::setCurve(BezierCurve curve) {
+  adoptSerialisedFields();
   _curve = std::move(curve);
   changed();
 }
 
 bool BezierPath::fromPoints(const std::vector<Vector3>& anchors, bool closed) {
+  adoptSerialisedFields();
   std::string error;
   BezierCurve curve = BezierCurve::fromPoints(anchors, closed, &error);
   if (curve.isEmpty()) {
@@ -30,35 +72,41 @@ bool BezierPath::fromPoints(const std::vector<Vector3>& anchors, bool closed) {
 }
 
 bool BezierPath::setPoint(int index, const Vector3& localPosition) {
+  adoptSerialisedFields();
   if (!_curve.setPoint(index, localPosition)) return false;
   changed();
   return true;
 }
 
 void BezierPath::addAnchor(const Vector3& localPosition) {
+  adoptSerialisedFields();
   _curve.addAnchor(localPosition);
   changed();
 }
 
 bool BezierPath::removeAnchor(int k) {
+  adoptSerialisedFields();
   if (!_curve.removeAnchor(k)) return false;
   changed();
   return true;
 }
 
 void BezierPath::setClosed(bool closed) {
+  adoptSerialisedFields();
   if (closed == _curve.isClosed()) return;
   _curve.setClosed(closed);
   changed();
 }
 
 void BezierPath::setControlMode(ControlMode mode) {
+  adoptSerialisedFields();
   if (mode == _curve.controlMode()) return;
   _curve.setControlMode(mode);
   changed();
 }
 
 void BezierPath::setAutoControlLength(float value) {
+  adoptSerialisedFields();
   uint64_t before = _curve.revision();
   _curve.setAutoControlLength(value);
   if (_curve.revision() != before) changed();
@@ -83,6 +131,7 @@ void BezierPath::setAccuracy(float metres) {
 }
 
 const SampledPath& BezierPath::sampled() const {
+  adoptSerialisedFields();
   if (_dirty || _table.builtRevision() != _curve.revision()) {
     _table = SampledPath(_curve, _spacing, _accuracy);
     _dirty = false;

@@ -14,38 +14,44 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/math/math.hpp"
 #include "engine/path/bezier_curve.hpp"
 #include "engine/path/sampled_path.hpp"
 
 namespace engine {
 
+// Scene fields: "_points" (the whole points array in the layout of bezier_curve.hpp; in
+// Automatic mode the handles are re-placed from the anchors), "_isClosed", "_controlMode",
+// "_autoControlLength", "_spacing", "_accuracy".
 class BezierPath final : public Component {
+  HR_COMPONENT(BezierPath)
+
  public:
-  std::string typeName() const override { return "BezierPath"; }
+  BezierPath();
 
   // Raised after every change made through this component (points, anchors, closing,
   // control mode or length, spacing, a new curve). Road meshes rebuild on it.
   Event<BezierPath&> PathChangedEvent;
 
-  const BezierCurve& curve() const { return _curve; }
+  const BezierCurve& curve() const;
   void setCurve(BezierCurve curve);
   // A new open or closed curve through `anchors` (local space), keeping this path's
   // automatic control length. False (and nothing changes) with fewer than two anchors.
   bool fromPoints(const std::vector<Vector3>& anchors, bool closed);
 
-  int numAnchors() const { return _curve.numAnchors(); }
-  int numPoints() const { return _curve.numPoints(); }
+  int numAnchors() const { return curve().numAnchors(); }
+  int numPoints() const { return curve().numPoints(); }
   // Local space; anchor k is index 3k.
-  Vector3 point(int index) const { return _curve.point(index); }
+  Vector3 point(int index) const { return curve().point(index); }
   bool setPoint(int index, const Vector3& localPosition);
   void addAnchor(const Vector3& localPosition);
   bool removeAnchor(int k);
-  bool isClosed() const { return _curve.isClosed(); }
+  bool isClosed() const { return curve().isClosed(); }
   void setClosed(bool closed);
-  ControlMode controlMode() const { return _curve.controlMode(); }
+  ControlMode controlMode() const { return curve().controlMode(); }
   void setControlMode(ControlMode mode);
-  float autoControlLength() const { return _curve.autoControlLength(); }
+  float autoControlLength() const { return curve().autoControlLength(); }
   void setAutoControlLength(float value);
 
   // Sampling of the table (see SampledPath).
@@ -77,10 +83,22 @@ class BezierPath final : public Component {
   float closestDistance(const Vector3& worldPosition) const;
   Vector3 closestPoint(const Vector3& worldPosition) const;
 
+ protected:
+  void awake() override;
+
  private:
   void changed();
+  // The scene fields below mirror the curve. A loader or cloner writes them before the
+  // component wakes; the first use after that takes them up.
+  void adoptSerialisedFields() const;
+  void mirrorCurve();
 
-  BezierCurve _curve = BezierCurve::fromPoints({{0, 0, 0}, {0, 0, 5}, {0, 0, 10}}, false);
+  mutable BezierCurve _curve = BezierCurve::fromPoints({{0, 0, 0}, {0, 0, 5}, {0, 0, 10}}, false);
+  std::vector<Vector3> _points;
+  bool _isClosed = false;
+  ControlMode _controlMode = ControlMode::Automatic;
+  float _autoControlLength = 0.3f;
+  mutable bool _serialisedAdopted = false;
   float _spacing = SampledPath::kDefaultSpacing;
   float _accuracy = SampledPath::kDefaultAccuracy;
   mutable SampledPath _table;

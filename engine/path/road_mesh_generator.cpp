@@ -20,16 +20,25 @@ void RoadMeshGenerator::setPath(BezierPath* path) {
   if (_path && isActiveAndEnabled()) rebuild();
 }
 
+RoadSettings RoadMeshGenerator::settings() const {
+  RoadSettings s;
+  s.roadWidth = std::max(0.0f, _roadWidth);
+  s.thickness = std::max(0.0f, _thickness);
+  s.textureTiling = _textureTiling;
+  s.sectionSpacing = _sectionSpacing > 0.0f ? _sectionSpacing : RoadSettings{}.sectionSpacing;
+  return s;
+}
+
 void RoadMeshGenerator::setRoadWidth(float value) {
-  _settings.roadWidth = std::max(0.0f, value);
+  _roadWidth = std::max(0.0f, value);
   settingsChanged();
 }
 void RoadMeshGenerator::setThickness(float value) {
-  _settings.thickness = std::max(0.0f, value);
+  _thickness = std::max(0.0f, value);
   settingsChanged();
 }
 void RoadMeshGenerator::setTextureTiling(float value) {
-  _settings.textureTiling = value;
+  _textureTiling = value;
   settingsChanged();
 }
 void RoadMeshGenerator::setSectionSpacing(float value) {
@@ -38,7 +47,7 @@ void RoadMeshGenerator::setSectionSpacing(float value) {
                gameObject().name(), value);
     return;
   }
-  _settings.sectionSpacing = value;
+  _sectionSpacing = value;
   settingsChanged();
 }
 
@@ -74,6 +83,8 @@ void RoadMeshGenerator::subscribe() {
 }
 
 void RoadMeshGenerator::awake() {
+  // A scene may name the path after this object: it exists by now, and BezierPath takes up
+  // its own scene fields on first use, so building here is safe.
   if (_path) rebuild();
 }
 
@@ -95,7 +106,7 @@ bool RoadMeshGenerator::rebuild() {
   GameObject& holder = *meshHolder();
   Matrix4 toHolder =
       holder.transform().worldToLocalMatrix() * _path->transform().localToWorldMatrix();
-  _geometry = buildRoadGeometry(sampled, _settings, toHolder);
+  _geometry = buildRoadGeometry(sampled, settings(), toHolder);
 
   if (!_mesh) _mesh = std::make_shared<Mesh>(gameObject().name() + " road");
   // Indices first emptied so that no moment has indices beyond the new vertex count.

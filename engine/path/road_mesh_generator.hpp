@@ -7,12 +7,17 @@
 //
 // It builds when it wakes with a path, on rebuild(), and, while autoUpdate() is on, on
 // every change of the path or of its own settings.
+//
+// Scene fields: "_path", "_roadWidth", "_thickness", "_textureTiling", "_sectionSpacing",
+// "_autoUpdate", "_meshHolder"; operation "rebuild". Materials are the holder's
+// MeshRenderer's in a scene; the two material setters are for code.
 #pragma once
 
 #include <memory>
 
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/path/road_geometry.hpp"
 
 namespace engine {
@@ -24,24 +29,25 @@ class Mesh;
 struct TriangleMesh;
 
 class RoadMeshGenerator final : public Component {
+  HR_COMPONENT(RoadMeshGenerator)
+
  public:
   RoadMeshGenerator();
   ~RoadMeshGenerator() override;
-  std::string typeName() const override { return "RoadMeshGenerator"; }
 
   BezierPath* path() const { return _path.get(); }
   void setPath(BezierPath* path);
 
   // From the centre line to either edge: the road is twice this wide.
-  float roadWidth() const { return _settings.roadWidth; }
+  float roadWidth() const { return _roadWidth; }
   void setRoadWidth(float value);
-  float thickness() const { return _settings.thickness; }
+  float thickness() const { return _thickness; }
   void setThickness(float value);
-  float textureTiling() const { return _settings.textureTiling; }
+  float textureTiling() const { return _textureTiling; }
   void setTextureTiling(float value);
-  float sectionSpacing() const { return _settings.sectionSpacing; }
+  float sectionSpacing() const { return _sectionSpacing; }
   void setSectionSpacing(float value);
-  const RoadSettings& settings() const { return _settings; }
+  RoadSettings settings() const;
 
   bool autoUpdate() const { return _autoUpdate; }
   void setAutoUpdate(bool value);
@@ -80,7 +86,10 @@ class RoadMeshGenerator final : public Component {
   void applyToRenderer(GameObject& holder);
 
   Ref<BezierPath> _path;
-  RoadSettings _settings;
+  float _roadWidth = RoadSettings{}.roadWidth;
+  float _thickness = RoadSettings{}.thickness;
+  float _textureTiling = RoadSettings{}.textureTiling;
+  float _sectionSpacing = RoadSettings{}.sectionSpacing;
   bool _autoUpdate = true;
   Ref<GameObject> _meshHolder;
   std::shared_ptr<Material> _roadMaterial;
