@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// A TrueType font turned into a glyph atlas of signed distance fields (stb_truetype), so
+// that one atlas draws crisp text at every size and gives outlines for free. Holds ASCII
+// and Latin-1; any other character is drawn as '?'.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/ui/rect.hpp"
+
+namespace engine {
+
+struct Glyph {
+  char32_t codepoint = 0;
+  // Pen advance, in atlas pixels at the font's base size.
+  float advance = 0;
+  // The quad relative to the pen on the baseline (y up), in atlas pixels; empty for blanks.
+  Rect box;
+  // Its place in the atlas, normalised (v runs down the rows, as the atlas is stored).
+  Rect uv;
+};
+
+enum class FontStyle { Regular, Bold };
+
+class Font : public std::enable_shared_from_this<Font> {
+ public:
+  // The font's size in the atlas; larger text scales the distance field up.
+  static constexpr float kBaseSize = 48.0f;
+  // How far (in atlas pixels) the distance field reaches beyond a glyph's edge: the widest
+  // outline possible, at the base size.
+  static constexpr float kSpread = 8.0f;
+
+  // Null and a reason naming the file when it cannot be read, is not a font, or its
+  // glyphs do not fit the atlas.
+  static std::shared_ptr<Font> load(const std::string& path, std::string& error);
+  // DejaVu Sans (Bold) from the system's fonts, loaded once. When it is missing an error
+  // is logged (once) and the result is null: texts then draw nothing.
+  static std::shared_ptr<Font> defaultFont(FontStyle style = FontStyle::Bold);
+  // Where defaultFont looks; HR_FONT_DIR overrides it.
+  static std::string systemFontDirectory();
+
+  const std::string& path() const { return _path; }
+  // Above and below the baseline (descent is negative) and the gap between lines, in
+  // atlas pixels.
+  float ascent() const { return _ascent; }
+  float descent() const { return _descent; }
+  float lineGap() const { return _lineGap; }
+  float lineHeight() const { return _ascent - _descent + _lineGap; }
+
+  // The glyph for the character, or '?' when the font has none.
+  const Glyph& glyph(char32_t c) const;
+  bool hasGlyph(char32_t c) const { return _glyphs.contains(c); }
+  // Extra advance between a pair, in atlas pixels.
+  float kerning(char32_t left, char32_t right) const;
+
+  int atlasWidth() const { return _atlasWidth; }
+  int atlasHeight() const { return _atlasHeight; }
+  // One byte a pixel, rows from the top: 128 on a glyph's edge, more inside.
+  const std::vector<uint8_t>& atlas() const { return _atlas; }
+
+  ~Font();
+
+ private:
+  Font() = default;
+  std::string _path;
+  std::vector<uint8_t> _data;  // the file; stb_truetype reads it in place
+  struct Info;
+  std::unique_ptr<Info> _info;
+  float _scale = 1;
+  float _ascent = 0, _descent = 0, _lineGap = 0;
+  std::unordered_map<char32_t, Glyph> _glyphs;
+  Glyph _fallback;
+  int _atlasWidth = 0, _atlasHeight = 0;
+  std::vector<uint8_t> _atlas;
+};
+
+// UTF-8 to code points; a malformed sequence gives U+FFFD for each bad byte.
+std::u32string decodeUtf8(std::string_view text);
+
+}  // namespace engine
