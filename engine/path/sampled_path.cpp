@@ -256,7 +256,9 @@ double SampledPath::parameterAtDistance(float distance) const {
 
 float SampledPath::distanceAtParameter(double u) const {
   if (isEmpty()) return 0.0f;
-  u = std::clamp(u, _params.front(), _params.back());
+  // The ends exactly: callers compare the closest time with 1 to tell the end.
+  if (u >= _params.back()) return _length;
+  if (u <= _params.front()) return 0.0f;
   auto it = std::upper_bound(_params.begin(), _params.end(), u);
   size_t i = it == _params.begin() ? 0 : static_cast<size_t>(it - _params.begin()) - 1;
   i = std::min(i, _params.size() - 2);

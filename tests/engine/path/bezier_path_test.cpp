@@ -178,8 +178,9 @@ TEST_F(BezierPathTest, QueriesGoThroughTheTransform) {
   EXPECT_NEAR(path.closestDistance({7, 3, 2}), 2.0f, 1e-4f);
   EXPECT_NEAR(path.closestTime({7, 3, 2}), 0.2f, 1e-5f);
   expectNear(path.closestPoint({7, 3, 2}), {7, 1, 0}, 1e-4f);
-  EXPECT_NEAR(path.closestTime({-3, 0, 0}), 0.0f, 1e-6f);
-  EXPECT_NEAR(path.closestTime({40, 0, 0}), 1.0f, 1e-6f);
+  // Beyond the ends the answer is the end itself, exactly.
+  EXPECT_EQ(path.closestTime({-3, 0, 0}), 0.0f);
+  EXPECT_EQ(path.closestTime({40, 0, 0}), 1.0f);
 }
 
 TEST_F(BezierPathTest, DefaultPathIsUsable) {
