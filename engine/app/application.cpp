@@ -10,13 +10,19 @@
 #include <system_error>
 
 #include "engine/app/paths.hpp"
+#include "engine/app/type_registration.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/event_log.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
+#include "engine/data/data_layer.hpp"
 #include "engine/input/input_module.hpp"
 #include "engine/input/scripted_input.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/platform/desktop_platform.hpp"
+#include "engine/platform/platform_module.hpp"
+#include "engine/platform/sdk_config.hpp"
 #include "engine/render/gl_renderer.hpp"
 #include "engine/render/materials.hpp"
 #include "engine/render/render_module.hpp"
@@ -44,7 +50,8 @@ int badInput(const std::string& message) {
 
 }  // namespace
 
-int runApplication(const std::vector<std::string>& args, const std::string& programPath) {
+int runApplication(const std::vector<std::string>& args, const std::string& programPath,
+                   const GameHooks& hooks) {
   ParseResult parsed = parseOptions(args);
   if (!parsed.options) {
     std::fprintf(stderr, "hooprunner: %s\nTry 'hooprunner --help'.\n", parsed.error.c_str());
@@ -55,6 +62,23 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
     std::fputs(usageText().c_str(), stdout);
     return kExitOk;
   }
+  registerEngineTypes();
+  if (hooks.registerTypes) hooks.registerTypes();
+
+  if (o.validate) {
+    std::string dir = o.validate->empty() ? findAssetsDir(programPath) : *o.validate;
+    if (dir.empty()) {
+      std::fprintf(stderr, "hooprunner: no assets directory found; name one: --validate DIR\n");
+      return kExitBadInput;
+    }
+    Engine engine;
+    std::vector<std::string> errors;
+    bool ok = validateAssets(dir, errors);
+    for (const auto& e : errors) std::fprintf(stdout, "%s\n", e.c_str());
+    if (ok) std::fprintf(stdout, "%s: every file is valid\n", dir.c_str());
+    return ok ? kExitOk : kExitFailure;
+  }
+
   if (!o.eventLog.empty() && !EventLog::open(o.eventLog)) {
     return badInput("cannot write the event log \"" + o.eventLog + "\"");
   }
@@ -66,6 +90,14 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
     if (!script) return badInput(error);
   }
 
+  SdkConfig sdkConfig;
+  if (!o.sdkConfig.empty()) {
+    std::string error;
+    auto loaded = SdkConfig::load(o.sdkConfig, error);
+    if (!loaded) return badInput(error);
+    sdkConfig = *loaded;
+  }
+
   std::string assetsDir = o.assetsDir.empty() ? findAssetsDir(programPath) : o.assetsDir;
   std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
   std::error_code ec;
@@ -75,6 +107,20 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
   std::unique_ptr<KeyValueStore> store =
       SqliteKeyValueStore::openOrFallback((fs::path(dataDir) / "prefs.sqlite3").string());
   KeyValueStore::setCurrent(store.get());
+
+  PlatformConfig platformConfig;
+  if (!assetsDir.empty()) {
+    std::string error;
+    auto loaded =
+        PlatformConfig::load((fs::path(assetsDir) / "config" / "platform.json").string(), error);
+    if (loaded) {
+      platformConfig = *loaded;
+    } else {
+      Log::error("{}", error);
+      EventLog::write("error", {{"message", error}});
+    }
+  }
+  DesktopPlatform platform({dataDir, o.headless, sdkConfig, platformConfig});
 
   // A screenshot of a headless run is drawn off screen: no display is needed.
   bool wantsGl = !o.headless || !o.screenshot.empty();
@@ -102,7 +148,16 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
     Engine engine;
     InputModule& input = engine.addModule<InputModule>();
     if (script) input.setScript(std::move(*script));
+    PhysicsWorld& physics = engine.addModule<PhysicsWorld>();
+    if (!assetsDir.empty()) {
+      std::string error;
+      if (!physics.loadLayers((fs::path(assetsDir) / "layers.json").string(), error)) {
+        Log::error("{}", error);
+        EventLog::write("error", {{"message", error}});
+      }
+    }
     engine.addModule<TweenModule>();
+    engine.addModule<PlatformModule>();
     RenderModule& render = engine.addModule<RenderModule>();
     if (window) {
       std::string error;
@@ -117,6 +172,22 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
     }
     Log::info("Hoop Runner starting ({}, {} renderer)", o.headless ? "headless" : "window",
               render.renderer().name());
+    if (assetsDir.empty()) {
+      std::fprintf(stderr, "hooprunner: no assets directory found (set --assets DIR)\n");
+      return kExitBadInput;
+    }
+    {
+      std::string error;
+      if (!installDataLayer(assetsDir, error) || !SceneManager::loadSceneNow(0)) {
+        if (!error.empty()) {
+          Log::error("{}", error);
+          EventLog::write("error", {{"message", error}});
+        }
+        std::fprintf(stderr, "hooprunner: the game's content could not be loaded from %s\n",
+                     assetsDir.c_str());
+        return kExitBadInput;
+      }
+    }
 
     auto last = std::chrono::steady_clock::now();
     int64_t frame = 0;

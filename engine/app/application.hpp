@@ -4,6 +4,7 @@
 // or unreadable file given on the command line, 1 any other failure).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,13 @@
 
 namespace engine {
 
-int runApplication(const std::vector<std::string>& args, const std::string& programPath);
+// What the game adds to the engine: its component types (registered after the engine's,
+// before any scene loads).
+struct GameHooks {
+  std::function<void()> registerTypes;
+};
+
+int runApplication(const std::vector<std::string>& args, const std::string& programPath,
+                   const GameHooks& hooks = {});
 
 }  // namespace engine

@@ -30,6 +30,8 @@ std::string usageText() {
   --assets DIR            the game's assets directory (default: found next to the program)
   --input-script FILE     play timed touches and keys from a JSON script
   --event-log FILE        write one JSON line per observable event
+  --sdk-config FILE       how the simulated advert SDK behaves (JSON: interstitialReadyAfter,
+                          rewardedReadyAfter, rewardedOutcome, advertDuration, consentStatus)
   --state-every N         add a "state" event to the event log every N frames
   --screenshot FILE       write a PNG of the frame given by --at-frame
   --at-frame N            the frame of --screenshot (default 1)
@@ -95,6 +97,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!value(o.inputScript) || o.inputScript.empty()) return needValue("a file");
     } else if (name == "--event-log") {
       if (!value(o.eventLog) || o.eventLog.empty()) return needValue("a file");
+    } else if (name == "--sdk-config") {
+      if (!value(o.sdkConfig) || o.sdkConfig.empty()) return needValue("a file");
     } else if (name == "--state-every") {
       if (!value(v)) return needValue("a number of frames");
       if (!parseNumber(v, o.stateEvery) || o.stateEvery <= 0) {

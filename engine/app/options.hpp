@@ -18,6 +18,7 @@ struct AppOptions {
   std::string assetsDir;  // empty: found next to the program
   std::string inputScript;
   std::string eventLog;
+  std::string sdkConfig;                // the simulated publisher SDK's behaviour
   std::optional<std::string> validate;  // --validate [DIR]: check assets and exit
   std::string screenshot;
   int64_t screenshotFrame = 1;

@@ -120,6 +120,42 @@ class TypeBuilder {
     return add(std::move(name), member, FieldHint::LayerMask);
   }
   // Inherits the fields and operations registered for B (which may register later).
+  // A serialised value reached through accessors, for types that keep their state private
+  // behind setters that must run (a collider rebuilding its shape). Value and asset kinds
+  // only: references are resolved after the whole file is built and need a member to fill.
+  template <class V>
+  TypeBuilder& property(std::string name, std::function<V(const T&)> get,
+                        std::function<void(T&, V)> set, FieldHint hint = FieldHint::None) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.hint = hint;
+    f.read = [get, set, hint](Component& c, const Json& j, ReadContext& ctx) {
+      T& t = static_cast<T&>(c);
+      V v = get(t);
+      detail::codec::read(v, j, ctx, hint);
+      set(t, std::move(v));
+    };
+    f.write = [get, hint](const Component& c, WriteContext& ctx) {
+      V v = get(static_cast<const T&>(c));
+      return detail::codec::write(v, ctx, hint);
+    };
+    f.copy = [get, set](Component& dst, const Component& src, CloneContext& ctx) {
+      T& t = static_cast<T&>(dst);
+      V v = get(t);
+      detail::codec::copy(v, get(static_cast<const T&>(src)), ctx);
+      set(t, std::move(v));
+    };
+    return put(std::move(f));
+  }
+  // A property through a getter and a setter of the type.
+  template <class V, class C, class G, class S>
+  TypeBuilder& property(std::string name, G (C::*getter)() const, void (C::*setter)(S),
+                        FieldHint hint = FieldHint::None) {
+    return property<V>(
+        std::move(name), [getter](const T& t) { return V((t.*getter)()); },
+        [setter](T& t, V v) { (t.*setter)(std::move(v)); }, hint);
+  }
+
   template <class B>
   TypeBuilder& base() {
     static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>);
@@ -170,6 +206,10 @@ class TypeBuilder {
       detail::codec::copy(static_cast<C&>(static_cast<T&>(dst)).*member,
                           static_cast<const C&>(static_cast<const T&>(src)).*member, ctx);
     };
+    return put(std::move(f));
+  }
+
+  TypeBuilder& put(FieldInfo f) {
     for (auto& existing : _info._fields) {
       if (existing.name == f.name) {
         existing = std::move(f);

@@ -221,6 +221,14 @@ void Materials::add(std::string_view path, std::shared_ptr<Material> material) {
   cache().byPath[normalise(path)] = std::move(material);
 }
 
+std::string Materials::pathOf(const Material* material) {
+  std::lock_guard lock(cache().mutex);
+  for (const auto& [path, m] : cache().byPath) {
+    if (m.get() == material) return path;
+  }
+  return {};
+}
+
 void Materials::clearCache() {
   std::lock_guard lock(cache().mutex);
   cache().byPath.clear();

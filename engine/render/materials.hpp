@@ -31,6 +31,9 @@ class Materials {
                                          std::string& error);
   // Puts a material made in code under a path, as if loaded from there.
   static void add(std::string_view path, std::shared_ptr<Material> material);
+  // The path a cached material was loaded or added under; empty for one made in code (or
+  // an instance of a renderer).
+  static std::string pathOf(const Material* material);
   // Forgets every cached material (renderers keep theirs).
   static void clearCache();
 };

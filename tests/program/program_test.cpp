@@ -2,6 +2,9 @@
 // The program seen from outside: exit statuses, the event log, replays.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "tests/program/run_program.hpp"
 
 namespace {
@@ -43,11 +46,15 @@ TEST_F(ProgramTest, BadOptionsExitTwoNamingTheOption) {
       {{"--input-script", "/nonexistent/script.json"}, "/nonexistent/script.json"},
       {{"--input-script", "@bad-script"}, "event 0"},
       {{"--event-log", "/nonexistent/dir/log.jsonl"}, "/nonexistent/dir/log.jsonl"},
+      {{"--sdk-config", "@bad-sdk"}, "advertDuration"},
+      {{"--sdk-config"}, "--sdk-config"},
   };
   program::writeFile(path("bad.json"), R"({"events": [{"frame": 3, "tap": [2, 0.5]}]})");
+  program::writeFile(path("sdk.json"), R"({"advertDuration": "long"})");
   for (auto c : cases) {
     for (auto& a : c.args) {
       if (a == "@bad-script") a = path("bad.json");
+      if (a == "@bad-sdk") a = path("sdk.json");
     }
     // Never touch the real data directory, and stop at once if an option is taken.
     c.args.insert(c.args.end(), {"--headless", "--frames", "1", "--data-dir", path("data")});
@@ -101,6 +108,44 @@ TEST_F(ProgramTest, SameSeedAndScriptGiveTheSameEventLog) {
     }
     EXPECT_EQ(a, b) << "line " << i + 1;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramTest, ValidateAcceptsTheShippedAssetsAndNamesBrokenFiles) {
+  const char* assets = std::getenv("HR_ASSETS");
+  ASSERT_NE(assets, nullptr);
+  auto good = program::run({"--validate", assets});
+  EXPECT_EQ(good.status, 0) << good.output;
+
+  // A copy of the build list that names a missing scene, and a scene with a typo.
+  std::string broken = path("assets");
+  std::filesystem::create_directories(broken + "/scenes");
+  program::writeFile(broken + "/build.json",
+                     R"({"scenes": ["scenes/main.json", "scenes/missing.json"]})");
+  program::writeFile(broken + "/scenes/main.json",
+                     R"({"objects": [{"name": "Main", "componnets": []}]})");
+  auto bad = program::run({"--validate", broken});
+  EXPECT_EQ(bad.status, 1) << bad.output;
+  EXPECT_NE(bad.output.find("main.json"), std::string::npos) << bad.output;
+  EXPECT_NE(bad.output.find("componnets"), std::string::npos) << bad.output;
+}
+
+TEST_F(ProgramTest, HeadlessRunLoadsTheBootScene) {
+  auto r = program::run({"--headless", "--frames", "3", "--data-dir", path("data"), "--event-log",
+                         path("events.jsonl")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  bool loaded = false;
+  for (const auto& e : program::readEventLog(path("events.jsonl"))) {
+    if (e["event"] == "scene_loaded") {
+      EXPECT_EQ(e["index"], 0);
+      EXPECT_EQ(e["name"], "Main");
+      loaded = true;
+    }
+  }
+  EXPECT_TRUE(loaded);
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#include "engine/app/type_registration.hpp"
+
+#include "engine/anim/anim_registration.hpp"
+#include "engine/movement/movement_registration.hpp"
+#include "engine/path/path_registration.hpp"
+#include "engine/physics/physics_registration.hpp"
+#include "engine/render/render_registration.hpp"
+
+namespace engine {
+
+void registerEngineTypes() {
+  registerPhysicsTypes();
+  registerRenderTypes();
+  registerAnimationTypes();
+  registerPathTypes();
+  registerMovementTypes();
+}
+
+}  // namespace engine
