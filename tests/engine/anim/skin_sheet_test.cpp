@@ -130,22 +130,29 @@ TEST_F(SkinSheet, SixSkinsAtTheStartAndMidRunAndTheDancers) {
   sheet.height = kHeight * 4;
   sheet.rgb.assign(static_cast<size_t>(sheet.width) * sheet.height * 3, 0);
 
-  std::vector<GameObject*> skins;
+  // As in the game, each model sits under a holder that turns; the model's rotation
+  // smoothing follows the holder.
+  std::vector<GameObject*> holders, skins;
   for (int i = 0; i < 6; ++i) {
+    GameObject* holder = world->create("ModelHolder");
+    holder->transform().setPositionAndRotation({(2.5f - i) * 1.0f, 0, 0}, euler(0, 20, 0));
     GameObject* o = test::spawnTemplate("Game/Player/Models/model_" + std::to_string(i));
     ASSERT_TRUE(o);
-    o->transform().setPositionAndRotation({(2.5f - i) * 1.0f, 0, 0}, euler(0, 20, 0));
+    o->transform().setParent(&holder->transform(), false);
+    holders.push_back(holder);
     skins.push_back(o);
   }
   world->run(0.6);
   capture(sheet, 0);
 
   for (size_t i = 0; i < skins.size(); ++i) {
-    skins[i]->transform().setRotation(euler(0, 65, 0));
-    auto* a = skins[i]->getComponent<Animator>();
-    a->setBool("InputActivated", true);
+    holders[i]->transform().setRotation(euler(0, 65, 0));
+    skins[i]->getComponent<Animator>()->setBool("InputActivated", true);
+  }
+  world->run(0.8);  // the smoothing catches up with the turn
+  for (size_t i = 0; i < skins.size(); ++i) {
     // Different moments of the cycle, so that the row shows its range.
-    a->play("Run", 0, 0.1f + 0.15f * static_cast<float>(i));
+    skins[i]->getComponent<Animator>()->play("Run", 0, 0.1f + 0.15f * static_cast<float>(i));
   }
   world->tick();
   capture(sheet, 1);
@@ -155,16 +162,19 @@ TEST_F(SkinSheet, SixSkinsAtTheStartAndMidRunAndTheDancers) {
                                                  {"swingV1_2", 0.2f}, {"hit_RightToLeft", 0.15f},
                                                  {"fall_Back", 1.0f}, {"FinishV2", 0.5f}};
   for (size_t i = 0; i < skins.size(); ++i) {
-    skins[i]->transform().setRotation(euler(0, 25, 0));
+    holders[i]->transform().setRotation(euler(0, 25, 0));
     // The hanging pose reaches above the head: lowered to stay in the picture.
     const bool hanging = std::string_view(moods[i].first) == "swingV1_2";
-    skins[i]->transform().setPosition(
+    holders[i]->transform().setPosition(
         {(2.5f - static_cast<float>(i)) * 1.0f, hanging ? -0.45f : 0.0f, 0});
+  }
+  world->run(0.8);
+  for (size_t i = 0; i < skins.size(); ++i) {
     skins[i]->getComponent<Animator>()->play(moods[i].first, 0, moods[i].second);
   }
   world->tick();
   capture(sheet, 2);
-  for (GameObject* o : skins) destroyImmediate(o);
+  for (GameObject* o : holders) destroyImmediate(o);
 
   const char* reactions[] = {"PositiveDance", "", "NegativeDance"};
   for (int i = 0; i < 3; ++i) {

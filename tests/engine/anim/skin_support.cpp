@@ -10,10 +10,15 @@
 #include "engine/anim/anim_registration.hpp"
 #include "engine/data/resources.hpp"
 #include "engine/data/type_registry.hpp"
+#include "engine/movement/movement_registration.hpp"
 #include "engine/render/materials.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/meshes.hpp"
+#if __has_include("engine/render/render_registration.hpp")
+#include "engine/render/render_registration.hpp"
+#define HR_ANIM_TEST_HAS_RENDER_REGISTRATION 1
+#endif
 
 namespace engine::test {
 
@@ -63,6 +68,10 @@ std::string gameAssetsDir() {
 
 void useGameAssets() {
   registerAnimationTypes();
+  registerMovementTypes();
+#ifdef HR_ANIM_TEST_HAS_RENDER_REGISTRATION
+  registerRenderTypes();
+#endif
   const TypeInfo* filter = TypeRegistry::find("MeshFilter");
   if (!filter || filter->type() == typeid(MeshFilterStandIn)) {
     registerComponent<MeshFilterStandIn>("MeshFilter", [](TypeBuilder<MeshFilterStandIn>& t) {

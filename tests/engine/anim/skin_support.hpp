@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Loads the character and dancer templates for tests. The renderer's components have no
-// data registration yet, so the templates' "MeshFilter" and "MeshRenderer" entries are read
-// by stand-ins registered under those names (fields "mesh": a built-in mesh name,
-// "materials": material paths) and turned into the real components after instantiation.
+// Loads the character and dancer templates for tests. Where the renderer's components have
+// no data registration, the templates' "MeshFilter" and "MeshRenderer" entries are read by
+// stand-ins registered under those names (fields "mesh": a built-in mesh name, "materials":
+// material paths) and turned into the real components after instantiation.
 #pragma once
 
 #include <string>

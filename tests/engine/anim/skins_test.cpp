@@ -9,6 +9,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/anim/animator_controller.hpp"
 #include "engine/anim/state_behaviour.hpp"
+#include "engine/movement/rotation_smoothing.hpp"
 #include "tests/engine/anim/anim_fixture.hpp"
 #include "tests/engine/anim/skin_support.hpp"
 
@@ -120,6 +121,8 @@ TEST_F(GameAssets, EveryTemplateBuildsWithItsBonesAndAnimatesEveryBone) {
     auto* animator = o->getComponent<Animator>();
     ASSERT_TRUE(animator);
     EXPECT_EQ(animator->controllerPath(), c.controller);
+    // The character's model eases its turns; dancers do not turn.
+    EXPECT_EQ(o->getComponent<RotationSmoothing>() != nullptr, c.controller == kPlayerController);
     ASSERT_TRUE(animator->controller());
     for (const char* bone : {"Hips/Spine_01", "Hips/Spine_01/Spine_02/UpperArm.L/LowerArm.L/Hand.L",
                              "Hips/Spine_01/Spine_02/UpperArm.R/LowerArm.R/Hand.R"}) {
