@@ -38,6 +38,7 @@ Animator::~Animator() = default;
 // [SECTION] controller
 
 void Animator::setController(std::shared_ptr<const AnimatorController> controller) {
+  ++_generation;
   _controller = std::move(controller);
   if (_controller) {
     _controllerAsset = AssetRef<AnimatorController>(
@@ -81,6 +82,13 @@ bool Animator::setControllerPath(std::string path) {
 }
 
 void Animator::instantiateBehaviours() {
+  // A behaviour may swap the controller from inside its own callback: it must outlive that
+  // call, so the old set is only dropped once dispatching is over.
+  if (_dispatching) {
+    for (auto& list : _behaviours) {
+      for (auto& b : list) _retired.push_back(std::move(b));
+    }
+  }
   _behaviours.clear();
   if (!_controller) return;
   const auto& states = _controller->states();
@@ -207,8 +215,21 @@ float Animator::getFloat(std::string_view name) const {
   return type == AnimatorParameterType::Int ? static_cast<float>(_values[i].i) : _values[i].f;
 }
 
-void Animator::setTrigger(std::string_view name) { setBool(name, true); }
-void Animator::resetTrigger(std::string_view name) { setBool(name, false); }
+void Animator::setTriggerValue(std::string_view name, bool value, const char* operation) {
+  int i = parameterIndex(name, operation);
+  if (i < 0) return;
+  auto type = _controller->parameters()[i].type;
+  if (type != AnimatorParameterType::Trigger && type != AnimatorParameterType::Bool) {
+    reportOnce(fmt::format("kind:{}", name), false,
+               fmt::format("Animator on '{}': {} \"{}\": the parameter is {}", gameObject().name(),
+                           operation, name, animatorParameterTypeName(type)));
+    return;
+  }
+  _values[i].b = value;
+}
+
+void Animator::setTrigger(std::string_view name) { setTriggerValue(name, true, "setTrigger"); }
+void Animator::resetTrigger(std::string_view name) { setTriggerValue(name, false, "resetTrigger"); }
 
 // [SECTION] states
 
@@ -379,8 +400,9 @@ void Animator::dispatch() {
     if (call.state < 0 || call.state >= static_cast<int>(_behaviours.size())) continue;
     float time = call.state == _layer.state ? _layer.time : _layer.sourceTime;
     AnimatorStateInfo info = infoOf(call.state, time);
-    // Copied: a behaviour may replace the controller from inside its callback.
-    auto controller = _controller;
+    // A behaviour may replace the controller from inside its callback; the rest of this
+    // state's behaviours then belong to the old one.
+    const int generation = _generation;
     for (size_t i = 0; i < _behaviours[call.state].size(); ++i) {
       StateBehaviour* b = _behaviours[call.state][i].get();
       if (call.enter) {
@@ -388,7 +410,7 @@ void Animator::dispatch() {
       } else {
         b->onStateExit(*this, info, 0);
       }
-      if (_controller != controller) break;
+      if (_generation != generation) break;
     }
   }
   if (!_calls.empty()) {
@@ -397,6 +419,7 @@ void Animator::dispatch() {
     _calls.clear();
   }
   _dispatching = false;
+  _retired.clear();
 }
 
 // [SECTION] the frame

@@ -117,6 +117,7 @@ class Animator : public Component {
   };
 
   int parameterIndex(std::string_view name, const char* operation) const;
+  void setTriggerValue(std::string_view name, bool value, const char* operation);
   bool checkLayer(int layer, const char* operation) const;
   void ensureEntered();
   void bind();
@@ -150,8 +151,10 @@ class Animator : public Component {
   std::vector<Binding> _bindings;
   std::vector<Pose> _pose, _scratch, _snapshot;
   std::vector<std::vector<std::unique_ptr<StateBehaviour>>> _behaviours;
+  std::vector<std::unique_ptr<StateBehaviour>> _retired;
   std::deque<Call> _calls;
   bool _dispatching = false;
+  int _generation = 0;
   mutable std::vector<std::string> _reported;
 };
 

@@ -53,12 +53,22 @@ class Picker : public StateBehaviour {
   bool _fade = false;
 };
 
+// Swaps its animator's controller from inside its own entry callback.
+class Swapper : public StateBehaviour {
+ public:
+  void onStateEnter(Animator& animator, const AnimatorStateInfo&, int) override {
+    gCalls->push_back("swap");
+    animator.setControllerPath("plain.json");
+  }
+};
+
 class StateBehaviourTest : public ::testing::Test {
  protected:
   StateBehaviourTest() {
     gCalls = &calls;
     StateBehaviourRegistry::add<Recorder>("Recorder");
     StateBehaviourRegistry::add<Picker>("Picker");
+    StateBehaviourRegistry::add<Swapper>("Swapper");
     files.write("clips.json", R"({"clips":[
       {"name":"a","length":1,"bones":{"Hips":{"rotation":[[0,0,0,0]]}}},
       {"name":"b","length":0.5,"loop":false,"bones":{"Hips":{"rotation":[[0,0,0,30]]}}}]})");
@@ -66,6 +76,7 @@ class StateBehaviourTest : public ::testing::Test {
   ~StateBehaviourTest() override {
     StateBehaviourRegistry::remove("Recorder");
     StateBehaviourRegistry::remove("Picker");
+    StateBehaviourRegistry::remove("Swapper");
     gCalls = nullptr;
   }
 
@@ -136,6 +147,20 @@ TEST_F(StateBehaviourTest, UnknownOrMisconfiguredBehavioursAreReportedOnce) {
       << problems[1];
   // The working behaviour on the same state still runs.
   EXPECT_EQ(calls, std::vector<std::string>{"enter S layer 0"});
+}
+
+TEST_F(StateBehaviourTest, ABehaviourMaySwapTheControllerFromItsOwnCallback) {
+  files.write("plain.json", R"({"clipFiles":["clips.json"],
+    "states":[{"name":"Plain","clip":"b","behaviours":[{"type":"Recorder"}]}]})");
+  files.write("c.json", R"({"clipFiles":["clips.json"],
+    "states":[{"name":"S","clip":"a","behaviours":[{"type":"Swapper"},{"type":"Recorder"}]}]})");
+  Rig rig;
+  ASSERT_TRUE(rig.animator->setControllerPath("c.json"));
+  world.tick(3);
+  // The old state's second behaviour is not called; the new controller starts afresh.
+  EXPECT_EQ(calls, (std::vector<std::string>{"swap", "enter Plain layer 0"}));
+  EXPECT_EQ(rig.animator->currentStateInfo().name, "Plain");
+  EXPECT_NEAR(test::zDegrees(rig.hips->localRotation()), 30, 0.01f);
 }
 
 }  // namespace
