@@ -151,17 +151,23 @@ Vector2 RectTransform::screenPosition() const {
 }
 
 void RectTransform::setScreenPosition(Vector2 screen) {
+  _anchoredPosition = anchoredPositionForScreenPoint(screen);
+}
+
+Vector2 RectTransform::anchoredPositionForScreenPoint(Vector2 screen) const {
   // Solve in the parent's units: the pivot's place there is the reference point plus the
   // anchored position.
-  Matrix3 parentToCanvas = localToCanvasMatrix() * glm::inverse(localToParentMatrix());
-  Canvas* c = canvas();
-  Vector2 inCanvas = c ? c->screenToCanvas(screen) : screen;
+  RectTransform* parent = parentRectTransform();
+  Canvas* root = canvas();
+  bool parentIsCanvas = !parent || (root && &parent->gameObject() == &root->gameObject());
+  Matrix3 parentToCanvas = parentIsCanvas ? Matrix3(1.0f) : parent->localToCanvasMatrix();
+  Vector2 inCanvas = root ? root->screenToCanvas(screen) : screen;
   float det = glm::determinant(parentToCanvas);
-  if (std::fabs(det) < 1e-12f) return;
+  if (std::fabs(det) < 1e-12f) return _anchoredPosition;
   Vector2 inParent = transformPoint2(glm::inverse(parentToCanvas), inCanvas);
   Matrix3 now = localToParentMatrix();
   Vector2 pivotInParent{now[2].x, now[2].y};
-  _anchoredPosition += inParent - pivotInParent;
+  return _anchoredPosition + inParent - pivotInParent;
 }
 
 bool RectTransform::screenToLocal(Vector2 screen, Vector2& local) const {

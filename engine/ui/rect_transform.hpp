@@ -68,6 +68,9 @@ class RectTransform final : public Component {
   // tween this between two elements of different parents).
   Vector2 screenPosition() const;
   void setScreenPosition(Vector2 screen);
+  // The anchored position that would put the pivot on the screen point (the current one
+  // when no position can: a parent scaled to nothing).
+  Vector2 anchoredPositionForScreenPoint(Vector2 screen) const;
   // The screen point in the element's own units; false when the element has no size in
   // some direction (scaled to zero), which hits nothing.
   bool screenToLocal(Vector2 screen, Vector2& local) const;
