@@ -17,7 +17,7 @@ RoadMeshGenerator::~RoadMeshGenerator() = default;
 void RoadMeshGenerator::setPath(BezierPath* path) {
   _path = path;
   subscribe();
-  if (_path && isActiveAndEnabled()) rebuild();
+  settingsChanged();
 }
 
 RoadSettings RoadMeshGenerator::settings() const {

@@ -6,7 +6,8 @@
 // holder gets the same triangles.
 //
 // It builds when it wakes with a path, on rebuild(), and, while autoUpdate() is on, on
-// every change of the path or of its own settings.
+// every change of the path, of its own settings, or of which path it follows. With
+// autoUpdate() off only rebuild() builds (a border sets its path, then asks once).
 //
 // Scene fields: "_path", "_roadWidth", "_thickness", "_textureTiling", "_sectionSpacing",
 // "_autoUpdate", "_meshHolder"; operation "rebuild". Materials are the holder's

@@ -187,6 +187,31 @@ TEST_F(RoadMeshGeneratorTest, RebuildsOnPathChangesOnlyWithAutoUpdate) {
   EXPECT_EQ(road.buildCount(), disabled);
 }
 
+TEST_F(RoadMeshGeneratorTest, ABorderBuildsOnceAndKeepsItsMeshWhenItsToolsGo) {
+  // The border routine: generator off auto-update, a new path built from points, the
+  // generator pointed at it and asked once, then path and generator removed.
+  GameObject* border = world.create("Border");
+  auto& borderPath = border->addComponent<BezierPath>();
+  auto& borderRoad = border->addComponent<RoadMeshGenerator>();
+  borderRoad.setAutoUpdate(false);
+  borderPath.setAutoControlLength(path.autoControlLength());
+  ASSERT_TRUE(borderPath.fromPoints({{2, 0, 0}, {2, 0, 10}, {10, 2, 18}}, false));
+  borderRoad.setPath(&borderPath);
+  EXPECT_EQ(borderRoad.buildCount(), 0);
+  ASSERT_TRUE(borderRoad.rebuild());
+  EXPECT_EQ(borderRoad.buildCount(), 1);
+  std::shared_ptr<Mesh> mesh = borderRoad.mesh();
+  size_t triangles = mesh->triangleCount();
+  destroyImmediate(&borderPath);
+  destroyImmediate(&borderRoad);
+  auto* filter = border->getComponent<MeshFilter>();
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->sharedMesh(), mesh);
+  EXPECT_EQ(filter->sharedMesh()->triangleCount(), triangles);
+  // The track's own road is untouched by the border's path going.
+  EXPECT_EQ(road.path(), &path);
+}
+
 TEST_F(RoadMeshGeneratorTest, MaterialsGoToTheirSubmeshes) {
   auto top = std::make_shared<Material>("Road");
   auto under = std::make_shared<Material>("Underside");
