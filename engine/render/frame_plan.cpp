@@ -3,11 +3,16 @@
 #include "engine/render/frame_plan.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/screen.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/outline.hpp"
+#include "engine/render/particle_system.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/render_world.hpp"
 
@@ -42,6 +47,11 @@ struct Frustum {
 
 Vector3 rgb(const Color& c) { return Vector3(c); }
 
+struct OutlineStyle {
+  Color color;
+  float width;
+};
+
 }  // namespace
 
 void buildFramePlan(FramePlan& plan) {
@@ -68,6 +78,17 @@ void buildFramePlan(FramePlan& plan) {
   plan.stats.cameras = static_cast<int>(cameras.size());
 
   const auto& renderers = RenderWorld::renderers();
+  // Outline components set the style of every renderer on their object; a renderer's own
+  // outline colour stands when there is none.
+  static std::unordered_map<const MeshRenderer*, OutlineStyle> outlineStyles;
+  outlineStyles.clear();
+  for (const Outline* o : Outline::allEnabled()) {
+    for (const MeshRenderer* r : o->gameObject().getComponents<MeshRenderer>()) {
+      outlineStyles[r] = OutlineStyle{o->color(), o->width()};
+    }
+  }
+  // Widths are given for a 960-pixel-tall frame.
+  const float widthScale = static_cast<float>(Screen::height()) / 960.0f;
   const Material* sky = RenderSettings::skybox().get();
   if (sky && sky->type() != MaterialType::Sky) sky = nullptr;
 
@@ -84,6 +105,7 @@ void buildFramePlan(FramePlan& plan) {
     v.sky = cam.clearFlags() == CameraClearFlags::Skybox ? sky : nullptr;
     v.opaque.clear();
     v.transparent.clear();
+    v.outlines.clear();
     Frustum frustum(v.viewProjection);
 
     for (const MeshRenderer* r : renderers) {
@@ -111,6 +133,20 @@ void buildFramePlan(FramePlan& plan) {
       }
       float distance = glm::length(world.center - v.position);
       bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+      if (r->outlineColor() || !outlineStyles.empty()) {
+        auto found = outlineStyles.find(r);
+        std::optional<OutlineStyle> style;
+        if (found != outlineStyles.end()) {
+          style = found->second;
+        } else if (r->outlineColor()) {
+          style = OutlineStyle{*r->outlineColor(), Outline::kDefaultWidth};
+        }
+        if (style && style->width > 0 && style->color.a > 0) {
+          v.outlines.push_back(OutlineItem{mesh, model, style->color, style->width * widthScale});
+          ++plan.stats.outlines;
+          plan.stats.drawCalls += 2;
+        }
+      }
       for (int s = 0; s < mesh->subMeshCount(); ++s) {
         // Fewer materials than submeshes: the last one serves the rest.
         const auto& m = materials[std::min(static_cast<size_t>(s), materials.size() - 1)];
@@ -120,6 +156,22 @@ void buildFramePlan(FramePlan& plan) {
         ++plan.stats.drawCalls;
         plan.stats.triangles += mesh->subMesh(s).indexCount / 3;
       }
+    }
+    for (const ParticleSystem* ps : ParticleSystem::allEnabled()) {
+      if (ps->particleCount() == 0) continue;
+      if (!(cam.cullingMask() & (1u << (ps->gameObject().layer() & 31)))) continue;
+      const Bounds& b = ps->worldBounds();
+      if (frustum.outside(b)) {
+        ++plan.stats.culled;
+        continue;
+      }
+      DrawItem item;
+      item.particles = ps;
+      item.distance = glm::length(b.center - v.position);
+      v.transparent.push_back(item);
+      ++plan.stats.drawCalls;
+      plan.stats.particles += ps->particleCount();
+      plan.stats.triangles += static_cast<size_t>(ps->particleCount()) * 2;
     }
     std::stable_sort(v.opaque.begin(), v.opaque.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });

@@ -14,7 +14,8 @@
 
 namespace engine {
 class MeshRenderer;
-}
+class ParticleSystem;
+}  // namespace engine
 
 namespace engine {
 
@@ -24,6 +25,10 @@ struct RenderStats {
   size_t triangles = 0;
   // Renderers outside a camera's view (counted per camera).
   int culled = 0;
+  // Particles in view (counted per camera); each system in view is one draw call.
+  int particles = 0;
+  // Outlines drawn (counted per camera); each is two draw calls.
+  int outlines = 0;
 };
 
 namespace detail {
@@ -38,6 +43,18 @@ struct DrawItem {
   float distance = 0.0f;
   // The model matrix mirrors (negative scale on an odd number of axes): winding flips.
   bool mirrored = false;
+  // Set for a particle system's draw (mesh and material are then null); these sort with
+  // the transparent meshes.
+  const ParticleSystem* particles = nullptr;
+};
+
+// A mesh to outline, whole (every submesh), after the opaque meshes.
+struct OutlineItem {
+  const Mesh* mesh = nullptr;
+  Matrix4 model{1.0f};
+  Color color{1, 1, 1, 1};
+  // Pixels of the frame being drawn.
+  float width = 0.0f;
 };
 
 struct CameraView {
@@ -52,6 +69,7 @@ struct CameraView {
   const Material* sky = nullptr;
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> transparent;
+  std::vector<OutlineItem> outlines;
 };
 
 struct SceneLighting {

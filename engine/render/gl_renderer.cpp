@@ -7,10 +7,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
 
+#include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/render/particle_system.hpp"
 #include "engine/render/sky.hpp"
 
 namespace engine {
@@ -124,6 +128,107 @@ void main() {
 }
 )";
 
+// Outlines: the mask pass draws the mesh as it is into the stencil; the hull pass pushes
+// every vertex out along its welded normal by a fixed number of pixels on screen, so the
+// width is the same near and far and corners of flat-shaded meshes do not split open.
+const char* kOutlineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec3 aSmoothNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+uniform vec2 uViewport;
+uniform float uWidth;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 clip = uViewProjection * world;
+  if (uWidth > 0.0) {
+    vec4 clipNormal = uViewProjection * vec4(normalize(uNormalMatrix * aSmoothNormal), 0.0);
+    // The screen direction the normal points in (the derivative of the projection).
+    vec2 dir = (clipNormal.xy * clip.w - clip.xy * clipNormal.w) * uViewport;
+    float len = length(dir);
+    if (len > 1e-8) clip.xy += (dir / len) * (2.0 * uWidth / uViewport) * clip.w;
+  }
+  gl_Position = clip;
+}
+)";
+
+const char* kOutlineFragment = R"(#version 330 core
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; }
+)";
+
+// Particles: one quad per instance, turned to the camera in the vertex shader.
+const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCenterSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+uniform vec3 uCameraPosition;
+uniform bool uFacing;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vec3 right = uCameraRight;
+  vec3 up = uCameraUp;
+  if (uFacing) {
+    vec3 f = uCameraPosition - aCenterSize.xyz;
+    if (dot(f, f) > 1e-12) {
+      f = normalize(f);
+      vec3 r = cross(f, uCameraUp);
+      if (dot(r, r) > 1e-8) {
+        right = normalize(r);
+        up = cross(right, f);
+      }
+    }
+  }
+  vec3 world = aCenterSize.xyz + (right * aCorner.x + up * aCorner.y) * aCenterSize.w;
+  vUv = aCorner + 0.5;
+  vColor = aColor;
+  vWorld = world;
+  gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec4 uTint;
+uniform bool uTextured;
+uniform sampler2D uTexture;
+uniform bool uAdditive;
+uniform vec3 uCameraPosition;
+uniform bool uFog;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+out vec4 fragColor;
+void main() {
+  vec4 c = vColor * uTint;
+  if (uTextured) {
+    c *= texture(uTexture, vUv);
+  } else {
+    // A round sprite: a solid core with a soft rim.
+    float r = length(vUv * 2.0 - 1.0);
+    c.a *= 1.0 - smoothstep(0.5, 1.0, r);
+  }
+  if (c.a <= 0.002) discard;
+  if (uFog) {
+    float d = length(vWorld - uCameraPosition);
+    float f = uFogEnd > uFogStart ? clamp((d - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0)
+                                  : (d >= uFogEnd ? 1.0 : 0.0);
+    // Glow fades into fog; a blended particle takes the fog's colour like a surface.
+    if (uAdditive) c.rgb *= 1.0 - f; else c.rgb = mix(c.rgb, uFogColor, f);
+  }
+  fragColor = c;
+}
+)";
+
 GLuint compile(GLenum kind, const char* source, std::string& error) {
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &source, nullptr);
@@ -196,7 +301,65 @@ struct Vertex {
   float normal[3];
   float uv[2];
   float color[4];
+  // The normals of every vertex at this position, averaged: outlines push along it.
+  float smooth[3];
 };
+
+struct ParticleInstance {
+  float centerSize[4];
+  float color[4];
+};
+
+// Flat-shaded meshes repeat a corner once per face; the outline must move all copies the
+// same way, or the hull tears open at the edges.
+std::vector<Vector3> weldedNormals(const Mesh& mesh) {
+  const auto& p = mesh.vertices();
+  const auto& n = mesh.normals();
+  std::vector<Vector3> face;
+  if (n.size() != p.size()) {
+    face.assign(p.size(), Vector3(0.0f));
+    const auto& idx = mesh.indices();
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+      Vector3 a = p[idx[i]], b = p[idx[i + 1]], c = p[idx[i + 2]];
+      Vector3 fn = glm::cross(b - a, c - a);
+      for (int k = 0; k < 3; ++k) face[idx[i + k]] += fn;
+    }
+  }
+  const std::vector<Vector3>& source = n.size() == p.size() ? n : face;
+  struct Key {
+    float x, y, z;
+    bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return static_cast<size_t>(u);
+      };
+      return bits(k.x) * 73856093u ^ bits(k.y) * 19349663u ^ bits(k.z) * 83492791u;
+    }
+  };
+  std::unordered_map<Key, Vector3, KeyHash> sums;
+  sums.reserve(p.size());
+  // A normal counts once per position: a cube corner's three faces give the diagonal.
+  std::unordered_map<Key, std::vector<Vector3>, KeyHash> seen;
+  for (size_t i = 0; i < p.size(); ++i) {
+    Key k{p[i].x, p[i].y, p[i].z};
+    Vector3 d = normalizeSafe(source[i]);
+    auto& list = seen[k];
+    bool duplicate = false;
+    for (const Vector3& s : list) duplicate = duplicate || glm::dot(s, d) > 0.9999f;
+    if (duplicate) continue;
+    list.push_back(d);
+    sums[k] += d;
+  }
+  std::vector<Vector3> out(p.size());
+  for (size_t i = 0; i < p.size(); ++i) {
+    out[i] = normalizeSafe(sums[Key{p[i].x, p[i].y, p[i].z}], normalizeSafe(source[i], Vec3::up));
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -206,6 +369,10 @@ struct GlRenderer::State {
   std::shared_ptr<ContextToken> token = std::make_shared<ContextToken>();
   GLuint meshProgram = 0;
   GLuint skyProgram = 0;
+  GLuint outlineProgram = 0;
+  GLuint particleProgram = 0;
+  // The particle quad's corners, and the instances streamed each draw.
+  GLuint particleVao = 0, particleCorners = 0, particleInstances = 0;
   GLuint emptyVao = 0;  // the sky's triangle has no attributes, but core profile wants a VAO
   struct {
     GLint model, viewProjection, normalMatrix, color, emission, lit, flat, textured, texture,
@@ -215,12 +382,22 @@ struct GlRenderer::State {
   struct {
     GLint inverseViewProjection, cameraPosition, sky, horizon, ground, exponent;
   } su{};
+  struct {
+    GLint model, viewProjection, normalMatrix, viewport, width, color;
+  } ou{};
+  struct {
+    GLint viewProjection, cameraRight, cameraUp, cameraPosition, facing, tint, textured, texture,
+        additive, fog, fogColor, fogStart, fogEnd;
+  } pu{};
   // The multisampled scene target (when samples > 1) and the resolved single-sample frame.
   GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
   GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
   int width = 0, height = 0;
   bool haveFrame = false;
   std::vector<Vertex> scratch;
+  std::vector<ParticleInstance> instances;
+  std::vector<ParticleInstance> sortedInstances;
+  std::vector<std::pair<float, uint32_t>> particleOrder;
 
   ~State() {
     token.reset();
@@ -229,6 +406,11 @@ struct GlRenderer::State {
     if (!SDL_GL_GetCurrentContext()) return;
     glDeleteProgram(meshProgram);
     glDeleteProgram(skyProgram);
+    glDeleteProgram(outlineProgram);
+    glDeleteProgram(particleProgram);
+    glDeleteVertexArrays(1, &particleVao);
+    glDeleteBuffers(1, &particleCorners);
+    glDeleteBuffers(1, &particleInstances);
     glDeleteVertexArrays(1, &emptyVao);
     releaseTargets();
   }
@@ -264,13 +446,15 @@ struct GlRenderer::State {
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
       glGenRenderbuffers(1, &msaaDepth);
       glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                msaaDepth);
     } else {
       glGenRenderbuffers(1, &frameDepth);
       glBindRenderbuffer(GL_RENDERBUFFER, frameDepth);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                frameDepth);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       Log::error("renderer: the {} × {} frame target is incomplete", w, h);
@@ -301,6 +485,7 @@ struct GlRenderer::State {
       attrib(1, 3, offsetof(Vertex, normal));
       attrib(2, 2, offsetof(Vertex, uv));
       attrib(3, 4, offsetof(Vertex, color));
+      attrib(4, 3, offsetof(Vertex, smooth));
       gpu = fresh.get();
       slot = std::move(fresh);
     }
@@ -309,14 +494,19 @@ struct GlRenderer::State {
     const auto& n = mesh.normals();
     const auto& uv = mesh.uv();
     const auto& c = mesh.colors();
+    const std::vector<Vector3> smooth = weldedNormals(mesh);
     scratch.resize(p.size());
     for (size_t i = 0; i < p.size(); ++i) {
       Vertex& v = scratch[i];
       Vector3 nn = n.empty() ? Vec3::up : n[i];
       Vector2 tt = uv.empty() ? Vector2(0.0f) : uv[i];
       Color cc = c.empty() ? Colors::white : c[i];
-      v = Vertex{
-          {p[i].x, p[i].y, p[i].z}, {nn.x, nn.y, nn.z}, {tt.x, tt.y}, {cc.r, cc.g, cc.b, cc.a}};
+      const Vector3& sn = smooth[i];
+      v = Vertex{{p[i].x, p[i].y, p[i].z},
+                 {nn.x, nn.y, nn.z},
+                 {tt.x, tt.y},
+                 {cc.r, cc.g, cc.b, cc.a},
+                 {sn.x, sn.y, sn.z}};
     }
     glBindVertexArray(gpu->vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu->vbo);
@@ -364,6 +554,124 @@ struct GlRenderer::State {
   }
 };
 
+// [SECTION] Outlines and particles
+
+namespace {
+
+void drawOutlines(GlRenderer::State& s, const detail::CameraView& v, int w, int h) {
+  glUseProgram(s.outlineProgram);
+  glUniformMatrix4fv(s.ou.viewProjection, 1, GL_FALSE, glm::value_ptr(v.viewProjection));
+  glUniform2f(s.ou.viewport, static_cast<float>(w), static_cast<float>(h));
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_STENCIL_TEST);
+  glStencilMask(0xff);
+  int ref = 0;
+  for (const detail::OutlineItem& o : v.outlines) {
+    // Each outline has its own stencil value, so an outline in front of another outlined
+    // object still shows, while none covers its own object.
+    ref = ref % 255 + 1;
+    GlMesh* gpu = s.upload(*o.mesh);
+    glBindVertexArray(gpu->vao);
+    glUniformMatrix4fv(s.ou.model, 1, GL_FALSE, glm::value_ptr(o.model));
+    glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(o.model)));
+    glUniformMatrix3fv(s.ou.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+    const auto count = static_cast<GLsizei>(o.mesh->indices().size());
+
+    // Mask: the whole silhouette, hidden parts too, without touching colour or depth.
+    glStencilFunc(GL_ALWAYS, ref, 0xff);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glUniform1f(s.ou.width, 0.0f);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+
+    // Hull: only outside the mask; things in front still hide it.
+    glStencilFunc(GL_NOTEQUAL, ref, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    const bool blended = o.color.a < 1.0f;
+    if (blended) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    }
+    glDepthMask(blended ? GL_FALSE : GL_TRUE);
+    glUniform1f(s.ou.width, o.width);
+    glUniform4fv(s.ou.color, 1, glm::value_ptr(o.color));
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    if (blended) glDisable(GL_BLEND);
+  }
+  glDisable(GL_STENCIL_TEST);
+  glDepthMask(GL_TRUE);
+  glUseProgram(s.meshProgram);
+}
+
+void drawParticles(GlRenderer::State& s, const detail::CameraView& v,
+                   const detail::SceneLighting& l, const ParticleSystem& ps) {
+  const auto& particles = ps.particles();
+  if (particles.empty()) return;
+  const bool additive = ps.blend() == ParticleBlend::Additive;
+  // Blended particles go back to front; additive ones add up in any order.
+  s.particleOrder.resize(particles.size());
+  const bool world = ps.simulationSpace() == ParticleSpace::World;
+  const Matrix4& m = ps.transform().localToWorldMatrix();
+  s.instances.resize(particles.size());
+  for (size_t i = 0; i < particles.size(); ++i) {
+    const Particle& p = particles[i];
+    Vector3 at = world ? p.position : Vector3(m * Vector4(p.position, 1.0f));
+    Color c = ps.currentColor(p);
+    s.instances[i] = ParticleInstance{{at.x, at.y, at.z, ps.currentSize(p)}, {c.r, c.g, c.b, c.a}};
+    s.particleOrder[i] = {glm::dot(at - v.position, at - v.position), static_cast<uint32_t>(i)};
+  }
+  if (!additive) {
+    std::sort(s.particleOrder.begin(), s.particleOrder.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<ParticleInstance>& sorted = s.sortedInstances;
+    sorted.resize(particles.size());
+    for (size_t i = 0; i < particles.size(); ++i)
+      sorted[i] = s.instances[s.particleOrder[i].second];
+    s.instances.swap(sorted);
+  }
+
+  glUseProgram(s.particleProgram);
+  const Transform& cam = v.camera->transform();
+  glUniformMatrix4fv(s.pu.viewProjection, 1, GL_FALSE, glm::value_ptr(v.viewProjection));
+  Vector3 right = cam.right(), up = cam.up();
+  glUniform3fv(s.pu.cameraRight, 1, glm::value_ptr(right));
+  glUniform3fv(s.pu.cameraUp, 1, glm::value_ptr(up));
+  glUniform3fv(s.pu.cameraPosition, 1, glm::value_ptr(v.position));
+  glUniform1i(s.pu.facing, ps.alignment() == ParticleAlignment::Facing);
+  const Material* material = ps.sharedMaterial().get();
+  Color tint = material ? material->color() : Colors::white;
+  glUniform4fv(s.pu.tint, 1, glm::value_ptr(tint));
+  const bool textured = material && material->texture();
+  glUniform1i(s.pu.textured, textured);
+  glUniform1i(s.pu.texture, 0);
+  if (textured) glBindTexture(GL_TEXTURE_2D, s.upload(*material->texture()));
+  glUniform1i(s.pu.additive, additive);
+  glUniform1i(s.pu.fog, l.fog);
+  glUniform3fv(s.pu.fogColor, 1, glm::value_ptr(l.fogColor));
+  glUniform1f(s.pu.fogStart, l.fogStart);
+  glUniform1f(s.pu.fogEnd, l.fogEnd);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  if (additive) {
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+  } else {
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  }
+  glBindVertexArray(s.particleVao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.particleInstances);
+  // A fresh store each draw lets the driver keep the previous one in flight.
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(s.instances.size() * sizeof(ParticleInstance)),
+               s.instances.data(), GL_STREAM_DRAW);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(s.instances.size()));
+}
+
+}  // namespace
+
 // [SECTION] Frame
 
 GlRenderer::GlRenderer() = default;
@@ -387,6 +695,37 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   s.skyProgram = link(kSkyVertex, kSkyFragment, error);
   if (!s.skyProgram) return nullptr;
   glGenVertexArrays(1, &s.emptyVao);
+  s.outlineProgram = link(kOutlineVertex, kOutlineFragment, error);
+  if (!s.outlineProgram) return nullptr;
+  s.particleProgram = link(kParticleVertex, kParticleFragment, error);
+  if (!s.particleProgram) return nullptr;
+  auto ou = [&](const char* n) { return glGetUniformLocation(s.outlineProgram, n); };
+  s.ou = {ou("uModel"),    ou("uViewProjection"), ou("uNormalMatrix"),
+          ou("uViewport"), ou("uWidth"),          ou("uColor")};
+  auto pu = [&](const char* n) { return glGetUniformLocation(s.particleProgram, n); };
+  s.pu = {pu("uViewProjection"), pu("uCameraRight"), pu("uCameraUp"), pu("uCameraPosition"),
+          pu("uFacing"),         pu("uTint"),        pu("uTextured"), pu("uTexture"),
+          pu("uAdditive"),       pu("uFog"),         pu("uFogColor"), pu("uFogStart"),
+          pu("uFogEnd")};
+  glGenVertexArrays(1, &s.particleVao);
+  glGenBuffers(1, &s.particleCorners);
+  glGenBuffers(1, &s.particleInstances);
+  glBindVertexArray(s.particleVao);
+  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+  glBindBuffer(GL_ARRAY_BUFFER, s.particleCorners);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, s.particleInstances);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                        reinterpret_cast<const void*>(offsetof(ParticleInstance, centerSize)));
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                        reinterpret_cast<const void*>(offsetof(ParticleInstance, color)));
+  glVertexAttribDivisor(2, 1);
+  glBindVertexArray(0);
 
   auto mu = [&](const char* n) { return glGetUniformLocation(s.meshProgram, n); };
   s.mu = {mu("uModel"),          mu("uViewProjection"), mu("uNormalMatrix"),
@@ -424,7 +763,8 @@ void GlRenderer::renderFrame() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   // No camera at all: a black frame, as an empty scene looks.
   glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glStencilMask(0xff);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   const detail::SceneLighting& l = _plan.lighting;
   for (const detail::CameraView& v : _plan.views) {
@@ -434,10 +774,10 @@ void GlRenderer::renderFrame() {
       case CameraClearFlags::Skybox:
       case CameraClearFlags::SolidColor:
         glClearColor(v.background.r, v.background.g, v.background.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         break;
       case CameraClearFlags::Depth:
-        glClear(GL_DEPTH_BUFFER_BIT);
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         break;
       case CameraClearFlags::Nothing:
         break;
@@ -508,12 +848,23 @@ void GlRenderer::renderFrame() {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     for (const auto& item : v.opaque) draw(item);
+    if (!v.outlines.empty()) drawOutlines(s, v, w, h);
     if (!v.transparent.empty()) {
+      glUseProgram(s.meshProgram);
       glEnable(GL_BLEND);
       // Keep destination alpha at 1 so the frame reads back opaque.
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
       glDepthMask(GL_FALSE);
-      for (const auto& item : v.transparent) draw(item);
+      for (const auto& item : v.transparent) {
+        if (item.particles) {
+          drawParticles(s, v, l, *item.particles);
+          // Back to the mesh program and blend for the next transparent mesh.
+          glUseProgram(s.meshProgram);
+          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        } else {
+          draw(item);
+        }
+      }
       glDepthMask(GL_TRUE);
       glDisable(GL_BLEND);
     }

@@ -38,8 +38,10 @@ class GlRenderer final : public Renderer {
   // pass must leave the scissor test off, as the resolve blits through it.
   void setOverlayPass(std::function<void()> pass) { _overlay = std::move(pass); }
 
- private:
+  // The OpenGL objects and scratch memory; only gl_renderer.cpp sees inside.
   struct State;
+
+ private:
   GlRenderer();
   std::unique_ptr<State> _state;
   std::string _deviceName;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
 
 namespace engine {
@@ -88,6 +88,8 @@ void ParticleSystem::setMaxParticles(int n) {
 
 void ParticleSystem::setRandomSeed(uint32_t seed) {
   _seed = seed;
+  // Reseeded at the next draw, so a seed set right after adding the component (which
+  // plays on awake) still gives its stream from the first particle.
   _seeded = false;
 }
 
@@ -98,17 +100,9 @@ void ParticleSystem::ensureSeeded() {
     _rng.seed(_seed);
     return;
   }
-  static const Engine* lastEngine = nullptr;
-  static int64_t lastFrame = -1;
-  static uint32_t order = 0;
-  const Engine* engine = Engine::tryCurrent();
-  int64_t frame = Time::frameCount();
-  if (engine != lastEngine || frame != lastFrame) {
-    lastEngine = engine;
-    lastFrame = frame;
-    order = 0;
-  }
-  _rng.seed(mixSeed((static_cast<uint64_t>(frame) << 20) ^ order++));
+  // One draw of the game's generator: a run replays from its seed, and two effects
+  // spawned together still differ.
+  _rng.seed(mixSeed(Random::next()));
 }
 
 float ParticleSystem::draw01() {
@@ -235,6 +229,7 @@ void ParticleSystem::emitMany(int count, float spreadOverSeconds) {
 
 void ParticleSystem::emitOne(float preSimulate) {
   if (static_cast<int>(_particles.size()) >= _maxParticles) return;
+  ensureSeeded();
   Vector3 pos{0, 0, 0};
   Vector3 dir{0, 0, 1};
   auto onSphere = [this] {

@@ -2,7 +2,7 @@
 // Particle effects: particles emitted at a rate and in timed bursts from a shape, each with
 // its own lifetime, speed, size and colour, pulled by gravity, faded over their life, and
 // drawn as round soft camera-facing quads in one draw call per system. The simulation runs
-// in the component's update on scaled time, with a generator of its own so runs replay.
+// in the component's update on scaled time, with a seeded generator of its own.
 #pragma once
 
 #include <cstdint>
@@ -170,9 +170,8 @@ class ParticleSystem final : public Component {
   void setSharedMaterial(std::shared_ptr<Material> m) { _material = std::move(m); }
 
   // [SECTION] Random draws
-  // 0 (the default): a seed chosen when the system first plays from the frame number and
-  // the order of systems that frame, so runs replay without taking draws from the game's
-  // generator. Otherwise this seed, fixed.
+  // 0 (the default): seeded by one draw of the global Random when it first emits, so runs
+  // replay from the game's seed. Otherwise this seed, fixed.
   uint32_t randomSeed() const { return _seed; }
   void setRandomSeed(uint32_t seed);
 

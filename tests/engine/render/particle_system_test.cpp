@@ -391,7 +391,7 @@ TEST_F(Particles, ColourAndSizeFollowTheirCurvesOverLife) {
   EXPECT_EQ(evaluate(std::vector<ColorKey>{{0.2f, Colors::red}}, 0.9f), Colors::red);
 }
 
-TEST_F(Particles, TheSameSetUpGivesTheSameParticlesEveryRun) {
+TEST(ParticleSystem, TheSameSetUpGivesTheSameParticlesEveryRun) {
   auto run = [](uint32_t seed) {
     TestWorld w;
     auto& ps = w.create("Fx")->addComponent<ParticleSystem>();
