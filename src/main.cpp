@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "engine/app/application.hpp"
+#include "game/game_registration.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return engine::runApplication(args, argc > 0 ? argv[0] : "hooprunner");
+  engine::GameHooks hooks;
+  hooks.registerTypes = &game::registerGameTypes;
+  return engine::runApplication(args, argc > 0 ? argv[0] : "hooprunner", hooks);
 }

@@ -176,6 +176,7 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
       std::fprintf(stderr, "hooprunner: no assets directory found (set --assets DIR)\n");
       return kExitBadInput;
     }
+    if (hooks.applyOptions) hooks.applyOptions(o);
     {
       std::string error;
       if (!installDataLayer(assetsDir, error) || !SceneManager::loadSceneNow(0)) {

@@ -16,6 +16,8 @@ namespace engine {
 // before any scene loads).
 struct GameHooks {
   std::function<void()> registerTypes;
+  // The parsed options, before the boot scene loads (the game's debug flags).
+  std::function<void(const AppOptions&)> applyOptions;
 };
 
 int runApplication(const std::vector<std::string>& args, const std::string& programPath,

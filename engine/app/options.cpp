@@ -35,6 +35,10 @@ std::string usageText() {
   --state-every N         add a "state" event to the event log every N frames
   --screenshot FILE       write a PNG of the frame given by --at-frame
   --at-frame N            the frame of --screenshot (default 1)
+  --level K               load level K (a build index) at start-up instead of the level order
+  --debug                 debug mode: no SDK set-up, adverts, analytics or progression events
+  --first-launch          write the first-launch values again (resets progress, cash, skins)
+  --levels-to-skip LIST   build indices the random level order never picks, e.g. 2,5
   --validate [DIR]        check every scene, template and asset file under DIR and exit
   --help                  this text
 )";
@@ -111,6 +115,36 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!parseNumber(v, o.screenshotFrame) || o.screenshotFrame < 1) {
         return fail(fmt::format("option --at-frame: \"{}\" is not a frame number", v));
       }
+    } else if (name == "--level") {
+      int k = 0;
+      if (!value(v)) return needValue("a level (a build index)");
+      if (!parseNumber(v, k) || k < 1) {
+        return fail(
+            fmt::format("option --level: \"{}\" is not a level build index (1 or more)", v));
+      }
+      o.level = k;
+    } else if (name == "--debug") {
+      if (auto r = flag(o.debug)) return *r;
+    } else if (name == "--first-launch") {
+      if (auto r = flag(o.firstLaunch)) return *r;
+    } else if (name == "--levels-to-skip") {
+      if (!value(v)) return needValue("a list of build indices such as 2,5");
+      std::vector<int> list;
+      size_t start = 0;
+      while (start <= v.size()) {
+        size_t comma = v.find(',', start);
+        std::string item =
+            v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        int k = 0;
+        if (!parseNumber(item, k) || k < 1) {
+          return fail(
+              fmt::format("option --levels-to-skip: \"{}\" is not a level build index", item));
+        }
+        list.push_back(k);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+      o.levelsToSkip = list;
     } else if (name == "--validate") {
       // The directory is optional.
       std::string dir;

@@ -23,6 +23,11 @@ struct AppOptions {
   std::string screenshot;
   int64_t screenshotFrame = 1;
   int stateEvery = 0;  // 0: no state events
+  // The game controller's debug flags; unset ones keep the boot scene's values.
+  std::optional<int> level;
+  bool debug = false;
+  bool firstLaunch = false;
+  std::optional<std::vector<int>> levelsToSkip;
   bool help = false;
 };
 

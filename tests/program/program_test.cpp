@@ -48,6 +48,11 @@ TEST_F(ProgramTest, BadOptionsExitTwoNamingTheOption) {
       {{"--event-log", "/nonexistent/dir/log.jsonl"}, "/nonexistent/dir/log.jsonl"},
       {{"--sdk-config", "@bad-sdk"}, "advertDuration"},
       {{"--sdk-config"}, "--sdk-config"},
+      {{"--level", "0"}, "--level"},
+      {{"--level", "two"}, "two"},
+      {{"--levels-to-skip", "2,x"}, "\"x\""},
+      {{"--levels-to-skip", "2,,5"}, "--levels-to-skip"},
+      {{"--debug=1"}, "--debug"},
   };
   program::writeFile(path("bad.json"), R"({"events": [{"frame": 3, "tap": [2, 0.5]}]})");
   program::writeFile(path("sdk.json"), R"({"advertDuration": "long"})");

@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: MIT
+#include "game/game_registration.hpp"
+
+namespace game {
+
+void registerGameTypes() {
+  registerUtilityTypes();
+  registerFlowTypes();
+}
+
+}  // namespace game
