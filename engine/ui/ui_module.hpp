@@ -26,7 +26,6 @@ class GlUiRenderer;
 
 struct UiFrameStats {
   int canvases = 0;
-  int graphics = 0;
   int drawCalls = 0;
   size_t vertices = 0;
 };
