@@ -2,10 +2,13 @@
 // The cost of a portrait 540 × 960 frame: 300 meshes (about 60,000 triangles) with light,
 // fog and sky, next to the same window doing only a clear and a swap, off screen on
 // whatever OpenGL the machine has (Mesa's llvmpipe without a GPU). The null renderer's
-// frame is the CPU share (visibility, sorting) alone.
+// frame is the CPU share (visibility, sorting) alone. A frame of 500 particles over an empty
+// scene is set beside its own clear-and-swap figure.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "engine/core/game_object.hpp"
@@ -15,6 +18,7 @@
 #include "engine/render/mesh_factory.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/particle_system.hpp"
 #include "engine/render/render_module.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/window.hpp"
@@ -117,6 +121,76 @@ void BM_Frame300Meshes(benchmark::State& state) {
   RenderSettings::reset();
 }
 BENCHMARK(BM_Frame300Meshes)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 500 live particles (alpha-blended, so sorted back to front every frame) filling much of
+// a 540 × 960 frame over an empty scene, simulated and drawn each tick. The ratio to a bare
+// clear-and-swap, measured in the same run, is the particles' own cost.
+void BM_Frame500Particles(benchmark::State& state) {
+  auto window = openWindow(state);
+  if (!window) return;
+  Screen::setSize(540, 960);
+  // The clear-and-swap figure first, in the same process and window, for the ratio.
+  double clearMs = 0;
+  {
+    const int n = 200;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) {
+      glClearColor(0.2f, 0.4f, 0.8f, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      window->swap();
+      glFinish();
+    }
+    clearMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+        n;
+  }
+  std::string error;
+  auto gl = GlRenderer::create(error);
+  if (!gl) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  GlRenderer* renderer = gl.get();
+  {
+    Engine engine;
+    engine.addModule<RenderModule>(std::move(gl)).setPresent([&] {
+      window->swap();
+      glFinish();
+    });
+    RenderSettings::reset();
+    GameObject* cam = GameObject::create("Camera");
+    cam->transform().setPosition({0, 0, -6});
+    auto& camera = cam->addComponent<Camera>();
+    camera.setClearFlags(CameraClearFlags::SolidColor);
+    GameObject* fx = GameObject::create("Effect");
+    auto& ps = fx->addComponent<ParticleSystem>();
+    ps.setRandomSeed(1);
+    ps.setShape(ParticleShape::Sphere);
+    ps.setRadius(2.0f);
+    ps.setMaxParticles(500);
+    ps.setStartLifetime(1000.0f);  // the count stays at 500
+    ps.setStartSpeed({0.0f, 0.2f});
+    ps.setStartSize({0.2f, 0.5f});
+    ps.setRateOverTime(0);
+    ps.setStartColor(MinMaxColor{{1, 0.3f, 0.4f, 0.8f}, {0.3f, 0.7f, 1, 0.8f}});
+    ps.emit(static_cast<int>(state.range(0)));
+    engine.tick(1.0 / 60);
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) engine.tick(1.0 / 60);
+    double frameMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["particles"] = renderer->stats().particles;
+    state.counters["drawCalls"] = renderer->stats().drawCalls;
+    state.counters["frameMs"] = frameMs;
+    state.counters["clearSwapMs"] = clearMs;
+    state.counters["ratio"] = clearMs > 0 ? frameMs / clearMs : 0;
+    state.SetLabel(renderer->deviceName());
+  }
+  RenderSettings::reset();
+}
+// Arg 0: the same frame with no particle, the renderer's own floor (targets, resolve).
+BENCHMARK(BM_Frame500Particles)->Arg(500)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Frame300MeshesNullRenderer(benchmark::State& state) {
   Screen::setSize(540, 960);
