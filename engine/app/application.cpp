@@ -30,6 +30,7 @@
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/sqlite_key_value_store.hpp"
 #include "engine/tween/tween_module.hpp"
+#include "engine/ui/ui_module.hpp"
 
 namespace fs = std::filesystem;
 
@@ -148,6 +149,8 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
     Engine engine;
     InputModule& input = engine.addModule<InputModule>();
     if (script) input.setScript(std::move(*script));
+    // After input: a tap on a button is taken before the game reads the touch.
+    engine.addModule<UIModule>();
     PhysicsWorld& physics = engine.addModule<PhysicsWorld>();
     if (!assetsDir.empty()) {
       std::string error;

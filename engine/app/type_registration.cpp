@@ -6,12 +6,14 @@
 #include "engine/path/path_registration.hpp"
 #include "engine/physics/physics_registration.hpp"
 #include "engine/render/render_registration.hpp"
+#include "engine/ui/ui_registration.hpp"
 
 namespace engine {
 
 void registerEngineTypes() {
   registerPhysicsTypes();
   registerRenderTypes();
+  registerUiTypes();
   registerAnimationTypes();
   registerPathTypes();
   registerMovementTypes();

@@ -42,7 +42,8 @@ class MeshRenderer final : public Component {
   // The mesh's bounds in world space (an empty box at the object when there is no mesh).
   Bounds worldBounds() const;
 
-  // For a future outline pass; not drawn yet.
+  // Drawn as an outline of Outline::kDefaultWidth pixels (an Outline component on the object
+  // takes precedence).
   const std::optional<Color>& outlineColor() const { return _outlineColor; }
   void setOutlineColor(std::optional<Color> c) { _outlineColor = c; }
 

@@ -4,11 +4,15 @@
 #include "engine/data/asset_ref.hpp"
 #include "engine/data/type_registry.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/camera_brain.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/materials.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/meshes.hpp"
+#include "engine/render/outline.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/render/virtual_camera.hpp"
 
 namespace engine {
 
@@ -79,6 +83,137 @@ void registerRenderTypes() {
                          FieldHint::Color)
         .property<CameraClearFlags>("clearFlags", &Camera::clearFlags, &Camera::setClearFlags)
         .property<float>("depth", &Camera::depth, &Camera::setDepth);
+  });
+
+  registerEnum<FollowBinding>("FollowBinding",
+                              {{"World", FollowBinding::World},
+                               {"LockToTarget", FollowBinding::LockToTarget},
+                               {"LockToTargetYaw", FollowBinding::LockToTargetYaw}});
+  registerEnum<BlendStyle>("BlendStyle", {{"Cut", BlendStyle::Cut},
+                                          {"EaseInOut", BlendStyle::EaseInOut},
+                                          {"EaseIn", BlendStyle::EaseIn},
+                                          {"EaseOut", BlendStyle::EaseOut},
+                                          {"Linear", BlendStyle::Linear}});
+  registerEnum<ParticleShape>("ParticleShape", {{"Point", ParticleShape::Point},
+                                                {"Sphere", ParticleShape::Sphere},
+                                                {"Cone", ParticleShape::Cone},
+                                                {"Box", ParticleShape::Box}});
+  registerEnum<ParticleSpace>("ParticleSpace",
+                              {{"Local", ParticleSpace::Local}, {"World", ParticleSpace::World}});
+  registerEnum<ParticleBlend>(
+      "ParticleBlend", {{"Alpha", ParticleBlend::Alpha}, {"Additive", ParticleBlend::Additive}});
+  registerEnum<ParticleAlignment>("ParticleAlignment", {{"View", ParticleAlignment::View},
+                                                        {"Facing", ParticleAlignment::Facing}});
+
+  registerComponent<VirtualCamera>("VirtualCamera", [](TypeBuilder<VirtualCamera>& t) {
+    t.field("priority", &VirtualCamera::_priority)
+        .field("follow", &VirtualCamera::_follow)
+        .field("lookAt", &VirtualCamera::_lookAt)
+        .field("followOffset", &VirtualCamera::_followOffset)
+        .field("binding", &VirtualCamera::_binding)
+        .field("lookAtOffset", &VirtualCamera::_lookAtOffset)
+        .property<Vector3>(
+            "positionDamping", [](const VirtualCamera& v) { return v.positionDamping(); },
+            [](VirtualCamera& v, Vector3 d) { v.setPositionDamping(d); })
+        .property<float>("rotationDamping", &VirtualCamera::rotationDamping,
+                         &VirtualCamera::setRotationDamping)
+        .property<float>("fieldOfView", &VirtualCamera::fieldOfView, &VirtualCamera::setFieldOfView)
+        .property<float>(
+            "amplitudeGain", [](const VirtualCamera& v) { return v.noise().amplitudeGain(); },
+            [](VirtualCamera& v, float g) { v.noise().setAmplitudeGain(g); })
+        .property<float>(
+            "frequencyGain", [](const VirtualCamera& v) { return v.noise().frequencyGain(); },
+            [](VirtualCamera& v, float g) { v.noise().setFrequencyGain(g); });
+  });
+
+  registerComponent<CameraBrain>("CameraBrain", [](TypeBuilder<CameraBrain>& t) {
+    t.property<BlendStyle>(
+         "defaultBlendStyle", [](const CameraBrain& b) { return b.defaultBlend().style; },
+         [](CameraBrain& b, BlendStyle s) {
+           CameraBlend blend = b.defaultBlend();
+           blend.style = s;
+           b.setDefaultBlend(blend);
+         })
+        .property<float>(
+            "defaultBlendTime", [](const CameraBrain& b) { return b.defaultBlend().time; },
+            [](CameraBrain& b, float seconds) {
+              CameraBlend blend = b.defaultBlend();
+              blend.time = seconds;
+              b.setDefaultBlend(blend);
+            });
+  });
+
+  registerComponent<Outline>("Outline", [](TypeBuilder<Outline>& t) {
+    t.property<Color>("color", &Outline::color, &Outline::setColor, FieldHint::Color)
+        .property<float>("width", &Outline::width, &Outline::setWidth);
+  });
+
+  // Ranges are written [min, max]; a colour range as two fields.
+  registerComponent<ParticleSystem>("ParticleSystem", [](TypeBuilder<ParticleSystem>& t) {
+    auto minMax = [&t](const char* name, const MinMaxFloat& (ParticleSystem::*get)() const,
+                       void (ParticleSystem::*set)(const MinMaxFloat&)) {
+      t.property<Vector2>(
+          name,
+          [get](const ParticleSystem& p) {
+            const MinMaxFloat& v = (p.*get)();
+            return Vector2(v.min, v.max);
+          },
+          [set](ParticleSystem& p, Vector2 v) { (p.*set)(MinMaxFloat(v.x, v.y)); });
+    };
+    t.property<float>("duration", &ParticleSystem::duration, &ParticleSystem::setDuration)
+        .property<bool>("looping", &ParticleSystem::looping, &ParticleSystem::setLooping)
+        .property<bool>("playOnAwake", &ParticleSystem::playOnAwake,
+                        &ParticleSystem::setPlayOnAwake);
+    minMax("startLifetime", &ParticleSystem::startLifetime, &ParticleSystem::setStartLifetime);
+    minMax("startSpeed", &ParticleSystem::startSpeed, &ParticleSystem::setStartSpeed);
+    minMax("startSize", &ParticleSystem::startSize, &ParticleSystem::setStartSize);
+    t.property<Color>(
+         "startColor", [](const ParticleSystem& p) { return p.startColor().min; },
+         [](ParticleSystem& p, Color c) { p.setStartColor(MinMaxColor(c, p.startColor().max)); },
+         FieldHint::Color)
+        .property<Color>(
+            "startColorMax", [](const ParticleSystem& p) { return p.startColor().max; },
+            [](ParticleSystem& p, Color c) { p.setStartColor(MinMaxColor(p.startColor().min, c)); },
+            FieldHint::Color)
+        .property<float>("gravityModifier", &ParticleSystem::gravityModifier,
+                         &ParticleSystem::setGravityModifier)
+        .property<float>("drag", &ParticleSystem::drag, &ParticleSystem::setDrag)
+        .property<ParticleSpace>("simulationSpace", &ParticleSystem::simulationSpace,
+                                 &ParticleSystem::setSimulationSpace)
+        .property<int>("maxParticles", &ParticleSystem::maxParticles,
+                       &ParticleSystem::setMaxParticles)
+        .property<bool>("useUnscaledTime", &ParticleSystem::useUnscaledTime,
+                        &ParticleSystem::setUseUnscaledTime)
+        .property<float>("rateOverTime", &ParticleSystem::rateOverTime,
+                         &ParticleSystem::setRateOverTime)
+        // Each burst as [time, count]; a burst fires once per cycle.
+        .property<std::vector<Vector2>>(
+            "bursts",
+            [](const ParticleSystem& p) {
+              std::vector<Vector2> out;
+              for (const auto& b : p.bursts()) out.emplace_back(b.time, b.count.min);
+              return out;
+            },
+            [](ParticleSystem& p, std::vector<Vector2> list) {
+              std::vector<ParticleBurst> bursts;
+              for (const auto& v : list) {
+                ParticleBurst b;
+                b.time = v.x;
+                b.count = MinMaxFloat(v.y);
+                bursts.push_back(b);
+              }
+              p.setBursts(std::move(bursts));
+            })
+        .property<ParticleShape>("shape", &ParticleSystem::shape, &ParticleSystem::setShape)
+        .property<float>("radius", &ParticleSystem::radius, &ParticleSystem::setRadius)
+        .property<float>("angle", &ParticleSystem::angle, &ParticleSystem::setAngle)
+        .property<Vector3>("boxSize", &ParticleSystem::boxSize, &ParticleSystem::setBoxSize)
+        .property<ParticleBlend>("blend", &ParticleSystem::blend, &ParticleSystem::setBlend)
+        .property<ParticleAlignment>("alignment", &ParticleSystem::alignment,
+                                     &ParticleSystem::setAlignment)
+        .property<int>(
+            "randomSeed", [](const ParticleSystem& p) { return static_cast<int>(p.randomSeed()); },
+            [](ParticleSystem& p, int s) { p.setRandomSeed(static_cast<uint32_t>(s)); });
   });
 
   registerComponent<Light>("Light", [](TypeBuilder<Light>& t) {

@@ -57,6 +57,8 @@ class VirtualCameraExtension : public Component {
 };
 
 // How the follow offset is read.
+void registerRenderTypes();
+
 enum class FollowBinding {
   World,            // in world axes, whatever the target's rotation
   LockToTarget,     // in the target's own axes (turns and tilts with it)
@@ -125,6 +127,9 @@ class VirtualCamera final : public Component {
   void onDisable() override;
 
  private:
+  // Scene files name the follow and look-at targets: the registration reaches the members.
+  friend void registerRenderTypes();
+
   Vector3 bodyStage(float dt);
   Quaternion aimStage(const Vector3& position, float dt);
   Quaternion bindingFrame(const Transform& target) const;
