@@ -5,7 +5,9 @@
 // benchmark also reports its ratio to a clear and swap measured in the same run), and the
 // CPU share alone (layout and quads of the canvas, no drawing).
 #include <benchmark/benchmark.h>
+
 #include <epoxy/gl.h>
+#include "engine/render/particle_system.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -89,7 +91,27 @@ Canvas& buildCanvas() {
   return canvas;
 }
 
-void frameBenchmark(benchmark::State& state, bool withUi) {
+// 500 live particles in front of the camera, held still so every frame draws the same.
+void buildParticles() {
+  GameObject* o = GameObject::create("Sparks");
+  o->transform().setPosition({0, 0, 8});
+  ParticleSystem& ps = o->addComponent<ParticleSystem>();
+  ps.setPlayOnAwake(false);
+  ps.setLooping(false);
+  ps.setRandomSeed(3);
+  ps.setMaxParticles(500);
+  ps.setStartLifetime(MinMaxFloat(100.0f));
+  ps.setStartSpeed(MinMaxFloat(2.0f));
+  ps.setStartSize(MinMaxFloat(0.2f));
+  ps.setGravityModifier(0);
+  ps.setShape(ParticleShape::Sphere);
+  ps.setRadius(1.0f);
+  ps.emit(500);
+  ps.simulate(0.5f);
+  ps.pause();
+}
+
+void frameBenchmark(benchmark::State& state, bool withUi, bool withParticles = false) {
   Screen::setSize(540, 960);
   auto window = openWindow(state);
   if (!window) return;
@@ -110,6 +132,7 @@ void frameBenchmark(benchmark::State& state, bool withUi) {
     GameObject* cam = GameObject::create("Camera");
     cam->addComponent<Camera>().setClearFlags(CameraClearFlags::SolidColor);
     if (withUi) buildCanvas();
+    if (withParticles) buildParticles();
     engine.tick(1.0 / 60);  // the atlas upload and shader warm-up stay outside the measurement
     auto t0 = std::chrono::steady_clock::now();
     int64_t frames = 0;
@@ -139,6 +162,13 @@ BENCHMARK(BM_EmptySceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Frame200ElementsAnd30Texts(benchmark::State& state) { frameBenchmark(state, true); }
 BENCHMARK(BM_Frame200ElementsAnd30Texts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Frame200ElementsAnd30TextsAnd500Particles(benchmark::State& state) {
+  frameBenchmark(state, true, true);
+}
+BENCHMARK(BM_Frame200ElementsAnd30TextsAnd500Particles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Layout and quads alone, as every frame builds them (the null renderer's runs skip this).
 void BM_BuildCanvasQuads(benchmark::State& state) {

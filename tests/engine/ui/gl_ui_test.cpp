@@ -5,6 +5,8 @@
 // docs/ui_screenshot.png.
 #include <gtest/gtest.h>
 
+#include "engine/render/particle_system.hpp"
+
 #include <filesystem>
 
 #include "engine/core/screen.hpp"
@@ -105,6 +107,27 @@ TEST_F(GlUi, InterfaceOverTheSceneLandsWhereTheLayoutSays) {
   auto material = std::make_shared<Material>("Cube");
   material->setColor({0.95f, 0.45f, 0.25f, 1});
   cube->addComponent<MeshRenderer>().setSharedMaterial(material);
+
+  // A burst of sparks at the left, held still so that both frames show the same particles.
+  const Vector3 sparksAt{-2.7f, 2.2f, 0};
+  const Color spark{1.0f, 0.85f, 0.1f, 1};
+  GameObject* sparks = world->create("Sparks");
+  sparks->transform().setPosition(sparksAt);
+  ParticleSystem& burst = sparks->addComponent<ParticleSystem>();
+  burst.setPlayOnAwake(false);
+  burst.setLooping(false);
+  burst.setRandomSeed(7);
+  burst.setStartLifetime(MinMaxFloat(10.0f));
+  burst.setStartSpeed(MinMaxFloat(1.0f));
+  burst.setStartSize(MinMaxFloat(0.25f));
+  burst.setStartColor(MinMaxColor(spark));
+  burst.setGravityModifier(0);
+  burst.setShape(ParticleShape::Sphere);
+  burst.setRadius(0.1f);
+  burst.setColorOverLifetime({});
+  burst.emit(40);
+  burst.simulate(0.3f);
+  burst.pause();
 
   // [SECTION] The interface.
   Canvas& canvas = test::makeCanvas("HUD");
@@ -278,6 +301,20 @@ TEST_F(GlUi, InterfaceOverTheSceneLandsWhereTheLayoutSays) {
     for (int x = int(r.xMin()); x < int(r.xMax()); ++x)
       white += near(pixel(img, {x + 0.5f, r.center().y}), Colors::white, 8);
     EXPECT_GT(white, 20);
+  }
+  {
+    SCOPED_TRACE("the particle burst shows its colour where the particles are, under the UI");
+    Vector2 at;
+    ASSERT_TRUE(worldToScreenPoint(cam, sparksAt, at));
+    int lit = 0;
+    for (int dy = -30; dy <= 30; ++dy) {
+      for (int dx = -30; dx <= 30; ++dx) {
+        Vector2 p = at + Vector2(dx, dy);
+        if (p.x < 0) continue;
+        lit += near(pixel(img, p), spark, 60);
+      }
+    }
+    EXPECT_GT(lit, 30);
   }
   {
     SCOPED_TRACE("the world label sits over the cube's top, where the camera projects it");
