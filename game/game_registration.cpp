@@ -6,6 +6,8 @@ namespace game {
 void registerGameTypes() {
   registerUtilityTypes();
   registerFlowTypes();
+  registerCameraTypes();
+  registerUiTypes();
 }
 
 }  // namespace game

@@ -10,5 +10,7 @@ void registerGameTypes();
 // One per folder, each registering its own types.
 void registerFlowTypes();
 void registerUtilityTypes();
+void registerUiTypes();
+void registerCameraTypes();
 
 }  // namespace game
