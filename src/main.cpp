@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "engine/app/application.hpp"
+#include "game/flow/launch_options.hpp"
 #include "game/game_registration.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   engine::GameHooks hooks;
   hooks.registerTypes = &game::registerGameTypes;
+  hooks.applyOptions = &game::applyLaunchOptions;
   return engine::runApplication(args, argc > 0 ? argv[0] : "hooprunner", hooks);
 }

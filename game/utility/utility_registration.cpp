@@ -1,12 +1,32 @@
 // SPDX-License-Identifier: MIT
 // The utility types in scene files.
+#include <string>
+
 #include "engine/data/type_registry.hpp"
+#include "engine/tween/ease.hpp"
 #include "game/game_registration.hpp"
+#include "game/utility/slow_motion_manager.hpp"
 
 namespace game {
 
+namespace {
+
+// Scene files name eases as the tweening library does ("OutQuad").
+void registerEaseNames() {
+  engine::EnumInfo info;
+  info.name = "Ease";
+  for (int i = 0; i < engine::kEaseCount; ++i) {
+    auto ease = static_cast<engine::Ease>(i);
+    info.values.emplace_back(std::string(engine::easeName(ease)), i);
+  }
+  engine::TypeRegistry::addEnum(typeid(engine::Ease), std::move(info));
+}
+
+}  // namespace
+
 void registerUtilityTypes() {
-  // Utils is static and has no component; slow motion and props register here.
+  if (!engine::TypeRegistry::findEnum(typeid(engine::Ease))) registerEaseNames();
+  engine::registerComponent<SlowMotionManager>();
 }
 
 }  // namespace game

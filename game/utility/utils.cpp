@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/animator.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
@@ -46,6 +47,14 @@ engine::Quaternion Utils::randomRotation(const engine::Vector3& axis) {
   float v = engine::Random::range(-360.0f, 360.0f);
   float w = engine::Random::range(-360.0f, 360.0f);
   return engine::euler(axis.x * u, axis.y * v, axis.z * w);
+}
+
+std::optional<float> Utils::animationClipLength(const engine::Animator& animator,
+                                                const std::string& clipName) {
+  for (const auto& clip : animator.clips()) {
+    if (clip.name == clipName) return clip.length;
+  }
+  return std::nullopt;
 }
 
 void Utils::setLayerRecursively(engine::GameObject* target, int layer) {

@@ -5,13 +5,15 @@
 #include <cstddef>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/math/math.hpp"
 
 namespace engine {
+class Animator;
 class GameObject;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -35,6 +37,10 @@ class Utils {
   // Euler angles of axis × a draw in [-360, 360] each, drawn x, y, z.
   static engine::Quaternion randomRotation(const engine::Vector3& axis);
   static bool checkoutLayer(int layerMask, int layer) { return (layerMask >> (layer & 31)) & 1; }
+  // The length in seconds of the first clip of the animator's controller named exactly
+  // clipName; none (not 0) when no clip has that name.
+  static std::optional<float> animationClipLength(const engine::Animator& animator,
+                                                  const std::string& clipName);
   // The object and, depth first in child order, every descendant.
   static void setLayerRecursively(engine::GameObject* target, int layer);
 };

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "game/level/local_game_controller.hpp"
+
+#include "engine/input/input.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/render_settings.hpp"
+#include "game/flow/game_controller.hpp"
+
+namespace game {
+
+void LocalGameController::reflect(engine::TypeBuilder<LocalGameController>& t) {
+  t.field("_startAutomatically", &LocalGameController::_startAutomatically)
+      .field("_fog", &LocalGameController::_fog)
+      .field("_fogStart", &LocalGameController::_fogStart)
+      .field("_fogEnd", &LocalGameController::_fogEnd)
+      .color("_fogColor", &LocalGameController::_fogColor)
+      .field("_skyboxMaterial", &LocalGameController::_skyboxMaterial)
+      .operation("startLocalGame", &LocalGameController::startLocalGame)
+      .operation("changeColor", &LocalGameController::changeColor);
+}
+
+void LocalGameController::awake() { _gameController = GameController::Instance(); }
+
+void LocalGameController::start() {
+  if (_startAutomatically) startLocalGame();
+  changeColor();
+}
+
+void LocalGameController::startLocalGame() {
+  // The character's activation joins here once levels carry one.
+  ++_startCount;
+}
+
+void LocalGameController::changeColor() {
+  engine::RenderSettings::setSkybox(_skyboxMaterial.shared());
+  engine::RenderSettings::setFogColor(_fogColor);
+  engine::RenderSettings::setFogStartDistance(_fogStart);
+  engine::RenderSettings::setFogEndDistance(_fogEnd);
+  if (engine::MeshRenderer* fog = _fog.get()) {
+    // The shared material: every renderer of the fog wall takes the colour.
+    if (auto material = fog->sharedMaterial()) material->setColor(_fogColor);
+  }
+  if (engine::Camera* camera = engine::Camera::main()) camera->setBackgroundColor(_fogColor);
+}
+
+void LocalGameController::update() {
+  GameController* controller = _gameController.get();
+  if (!controller) return;
+  if (engine::Input::getKeyDown(engine::KeyCode::R)) controller->restartLevel();
+  if (engine::Input::getKeyDown(engine::KeyCode::N)) controller->nextLevel();
+}
+
+}  // namespace game
