@@ -21,19 +21,15 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_module.hpp"
+#include "tests/support/gl_window.hpp"
 
 using namespace engine;
 
 namespace {
 
 std::unique_ptr<Window> openWindow(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  WindowOptions o;
-  o.hidden = true;
-  o.vsync = false;
-  o.targetFrameRate = 0;
   std::string error;
-  auto w = Window::create(o, error);
+  auto w = test::openOffscreenWindow(error);
   if (!w) state.SkipWithError(("no OpenGL surface: " + error).c_str());
   return w;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// An off-screen OpenGL window for the interface's drawing tests and benchmark: SDL's
+// An off-screen OpenGL window for drawing tests and benchmarks: SDL's
 // off-screen driver first (no X server needed), then a display (Xvfb) if there is one.
 #pragma once
 

@@ -20,41 +20,13 @@
 #include "engine/render/render_settings.hpp"
 #include "engine/render/window.hpp"
 #include "tests/engine/anim/skin_support.hpp"
+#include "tests/support/gl_window.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace engine {
 namespace {
 
 constexpr int kWidth = 1200, kHeight = 440;
-
-// Off screen first (no X server needed), then a display if there is one.
-std::unique_ptr<Window> openWindow(std::string& error) {
-  const char* given = std::getenv("SDL_VIDEODRIVER");
-  const std::string original = given ? given : "";
-  std::vector<std::string> drivers = {"offscreen"};
-  if (!original.empty() && original != "offscreen") drivers.push_back(original);
-  if (std::getenv("DISPLAY")) drivers.push_back("x11");
-  WindowOptions o;
-  o.width = kWidth;
-  o.height = kHeight;
-  o.hidden = true;
-  o.vsync = false;
-  o.targetFrameRate = 0;
-  std::unique_ptr<Window> w;
-  for (const std::string& d : drivers) {
-    setenv("SDL_VIDEODRIVER", d.c_str(), 1);
-    std::string why;
-    w = Window::create(o, why);
-    if (w) break;
-    error += (error.empty() ? "" : "; ") + d + ": " + why;
-  }
-  if (original.empty()) {
-    unsetenv("SDL_VIDEODRIVER");
-  } else {
-    setenv("SDL_VIDEODRIVER", original.c_str(), 1);
-  }
-  return w;
-}
 
 class AnySettings : public StateBehaviour {
  public:
@@ -65,7 +37,7 @@ class SkinSheet : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    window = openWindow(error);
+    window = test::openOffscreenWindow(error, kWidth, kHeight);
     if (!window) GTEST_SKIP() << "no OpenGL surface can be made here: " << error;
     auto gl = GlRenderer::create(error);
     ASSERT_NE(gl, nullptr) << error;

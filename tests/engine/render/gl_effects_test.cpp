@@ -22,42 +22,13 @@
 #include "engine/render/render_settings.hpp"
 #include "engine/render/virtual_camera.hpp"
 #include "engine/render/window.hpp"
+#include "tests/support/gl_window.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;
 using engine::test::TestWorld;
 
 namespace {
-
-// As the scene test: the off-screen driver first, a display as the fallback, and a skip
-// only when neither gives a context.
-std::unique_ptr<Window> openWindow(std::string& error) {
-  const char* given = std::getenv("SDL_VIDEODRIVER");
-  const std::string original = given ? given : "";
-  std::vector<std::string> drivers = {"offscreen"};
-  if (!original.empty() && original != "offscreen") drivers.push_back(original);
-  if (std::getenv("DISPLAY")) drivers.push_back("x11");
-  WindowOptions o;
-  o.hidden = true;
-  o.vsync = false;
-  o.targetFrameRate = 0;
-  std::string reasons;
-  std::unique_ptr<Window> w;
-  for (const std::string& d : drivers) {
-    setenv("SDL_VIDEODRIVER", d.c_str(), 1);
-    std::string why;
-    w = Window::create(o, why);
-    if (w) break;
-    reasons += (reasons.empty() ? "" : "; ") + d + ": " + why;
-  }
-  if (original.empty()) {
-    unsetenv("SDL_VIDEODRIVER");
-  } else {
-    setenv("SDL_VIDEODRIVER", original.c_str(), 1);
-  }
-  if (!w) error = reasons;
-  return w;
-}
 
 struct Rgb {
   int r, g, b;
@@ -87,7 +58,7 @@ class GlEffects : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    window = openWindow(error);
+    window = test::openOffscreenWindow(error);
     if (!window) GTEST_SKIP() << "no OpenGL surface can be made here: " << error;
     auto gl = GlRenderer::create(error);
     ASSERT_NE(gl, nullptr) << error;

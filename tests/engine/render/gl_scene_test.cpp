@@ -20,43 +20,13 @@
 #include "engine/render/render_settings.hpp"
 #include "engine/render/sky.hpp"
 #include "engine/render/window.hpp"
+#include "tests/support/gl_window.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;
 using engine::test::TestWorld;
 
 namespace {
-
-// The off-screen driver needs no X server, so it comes first whatever the environment
-// says; a display (Xvfb) is the fallback. Only when neither gives a context is the test
-// skipped.
-std::unique_ptr<Window> openWindow(std::string& error) {
-  const char* given = std::getenv("SDL_VIDEODRIVER");
-  const std::string original = given ? given : "";
-  std::vector<std::string> drivers = {"offscreen"};
-  if (!original.empty() && original != "offscreen") drivers.push_back(original);
-  if (std::getenv("DISPLAY")) drivers.push_back("x11");
-  WindowOptions o;
-  o.hidden = true;
-  o.vsync = false;
-  o.targetFrameRate = 0;
-  std::string reasons;
-  std::unique_ptr<Window> w;
-  for (const std::string& d : drivers) {
-    setenv("SDL_VIDEODRIVER", d.c_str(), 1);
-    std::string why;
-    w = Window::create(o, why);
-    if (w) break;
-    reasons += (reasons.empty() ? "" : "; ") + d + ": " + why;
-  }
-  if (original.empty()) {
-    unsetenv("SDL_VIDEODRIVER");
-  } else {
-    setenv("SDL_VIDEODRIVER", original.c_str(), 1);
-  }
-  if (!w) error = reasons;
-  return w;
-}
 
 struct Rgb {
   int r, g, b;
@@ -106,7 +76,7 @@ class GlScene : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    window = openWindow(error);
+    window = test::openOffscreenWindow(error);
     if (!window) GTEST_SKIP() << "no OpenGL surface can be made here: " << error;
     auto gl = GlRenderer::create(error);
     ASSERT_NE(gl, nullptr) << error;
@@ -378,7 +348,7 @@ namespace {
 
 TEST(Window, HandsOverEventsAndNoticesCloseAndResize) {
   std::string error;
-  auto window = openWindow(error);
+  auto window = test::openOffscreenWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL surface can be made here: " << error;
   EXPECT_EQ(Screen::width(), 540);
   EXPECT_EQ(Screen::height(), 960);

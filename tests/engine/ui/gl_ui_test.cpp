@@ -22,8 +22,8 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_conversions.hpp"
 #include "engine/ui/ui_module.hpp"
-#include "tests/engine/ui/gl_window.hpp"
 #include "tests/engine/ui/ui_test_support.hpp"
+#include "tests/support/gl_window.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;
