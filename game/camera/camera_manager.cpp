@@ -113,6 +113,10 @@ void CameraManager::switchToVcam(VCAMType vcamType) {
   }
   _currentVcam = it->second;
   resetVcam();
+  // A rig may come with several cameras switched on; the brain must see only this one.
+  for (const auto& [type, vcam] : _vcams) {
+    if (vcam && vcam != _currentVcam) vcam->setEnabled(false);
+  }
   _currentVcam->setEnabled(true);
 }
 

@@ -25,7 +25,9 @@ void UIFinishZoneHelper::awake() { hide(); }
 void UIFinishZoneHelper::onDestroy() { _animatedHandSequence.kill(); }
 
 void UIFinishZoneHelper::setAnimate(bool value) {
-  if (engine::Animator* hand = _animatedHintHand.get()) hand->setBool("Animate", value);
+  // A hand drawn without its own animation has no parameter to switch.
+  engine::Animator* hand = _animatedHintHand.get();
+  if (hand && hand->hasParameter("Animate")) hand->setBool("Animate", value);
 }
 
 engine::Tween UIFinishZoneHelper::moveHandTo(engine::Vector2 screenPoint) {

@@ -1,32 +1,35 @@
 // SPDX-License-Identifier: MIT
 #include "game/ui/ui_game_access.hpp"
 
-#include "engine/core/log.hpp"
-
-#if __has_include("game/flow/game_controller.hpp")
 #include "game/flow/ad_manager.hpp"
 #include "game/flow/game_controller.hpp"
-#define HR_HAS_GAME_CONTROLLER 1
-#else
-#define HR_HAS_GAME_CONTROLLER 0
-#endif
 
 namespace game::ui_access {
 
-#if HR_HAS_GAME_CONTROLLER
-GameSettings* gameSettings() { return nullptr; }
-bool hasGameController() { return false; }
-void haptic(engine::HapticPattern) {}
-void restartLevel() {}
-void showLevelEndedInter(std::function<void()> then) { then(); }
-#else
-GameSettings* gameSettings() { return nullptr; }
-bool hasGameController() { return false; }
-void haptic(engine::HapticPattern) {}
-void restartLevel() { engine::Log::warn("restartLevel: no game controller"); }
-void showLevelEndedInter(std::function<void()> then) {
-  if (then) then();
+GameSettings* gameSettings() {
+  GameController* controller = GameController::Instance();
+  return controller ? controller->GameSettings() : nullptr;
 }
-#endif
+
+bool hasGameController() { return GameController::Instance() != nullptr; }
+
+void haptic(engine::HapticPattern pattern) {
+  if (GameController* controller = GameController::Instance()) controller->haptic(pattern);
+}
+
+void restartLevel() {
+  if (GameController* controller = GameController::Instance()) controller->restartLevel();
+}
+
+void showLevelEndedInter(std::function<void()> then) {
+  GameController* controller = GameController::Instance();
+  ADManager* ads = controller ? controller->ADManagerObject() : nullptr;
+  if (!ads) {
+    // No advertising manager (a menu shown on its own): nothing to wait for.
+    if (then) then();
+    return;
+  }
+  ads->showInter(ADManager::ADInterLocations::LevelEnded, std::move(then));
+}
 
 }  // namespace game::ui_access
