@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: MIT
+// The game's flow seen from outside: start-up, level loads, the first touch, restarts and
+// next levels, the progression events and the rate-us popup, through the event log of
+// headless runs driven by input scripts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/program/run_program.hpp"
+
+using nlohmann::json;
+
+namespace {
+
+std::string assetsDir() {
+  const char* env = std::getenv("HR_ASSETS");
+  return env ? env : "assets";
+}
+
+json readJson(const std::string& path) {
+  std::ifstream in(path);
+  return json::parse(in);
+}
+
+// The boot scene's controller starts the first level once its managers are ready: the
+// desktop publisher SDK has an interstitial after a second, and a debug run (no SDK set-up)
+// waits out the advertising manager's five seconds.
+constexpr int kStartedFrame = 420;
+
+struct GameFlowTest : ::testing::Test {
+  std::string dir = program::makeTempDir();
+  std::vector<json> events;
+
+  void TearDown() override { program::removeTree(dir); }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+
+  // Runs the game headless with the script's events (JSON objects without the outer list).
+  void play(const std::vector<std::string>& scriptEvents, int frames,
+            std::vector<std::string> extra = {}) {
+    std::string script = "{\"events\": [";
+    for (size_t i = 0; i < scriptEvents.size(); ++i) script += (i ? "," : "") + scriptEvents[i];
+    script += "]}";
+    program::writeFile(path("script.json"), script);
+    std::vector<std::string> args{"--headless",      "--frames",       std::to_string(frames),
+                                  "--data-dir",      path("data"),     "--event-log",
+                                  path("log.jsonl"), "--input-script", path("script.json"),
+                                  "--assets",        assetsDir()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto r = program::run(args);
+    ASSERT_EQ(r.status, 0) << r.output;
+    events = program::readEventLog(path("log.jsonl"));
+    ASSERT_FALSE(events.empty());
+  }
+
+  static std::string key(int frame, const std::string& name) {
+    return "{\"frame\": " + std::to_string(frame) + ", \"key\": \"" + name + "\"}";
+  }
+  static std::string tap(int frame, double x, double y) {
+    return "{\"frame\": " + std::to_string(frame) + ", \"tap\": [" + std::to_string(x) + ", " +
+           std::to_string(y) + "]}";
+  }
+
+  std::vector<json> ofKind(const std::string& kind) const {
+    std::vector<json> out;
+    for (const auto& e : events) {
+      if (e["event"] == kind) out.push_back(e);
+    }
+    return out;
+  }
+  // Index of the first event at or after `from` with the kind and, when given, the field.
+  std::optional<size_t> find(const std::string& kind, const std::string& field = {},
+                             const json& value = {}, size_t from = 0) const {
+    for (size_t i = from; i < events.size(); ++i) {
+      const json& e = events[i];
+      if (e["event"] != kind) continue;
+      if (!field.empty() && (!e.contains(field) || e[field] != value)) continue;
+      return i;
+    }
+    return std::nullopt;
+  }
+  std::vector<int> loadedLevels() const {
+    std::vector<int> out;
+    for (const auto& e : ofKind("scene_loaded")) {
+      if (e["index"].get<int>() > 0) out.push_back(e["index"]);
+    }
+    return out;
+  }
+  // The publisher calls and analytics progressions of the run, as "call[:level]" and
+  // "analytics:status:label2", in order.
+  std::vector<std::string> progression() const {
+    std::vector<std::string> out;
+    for (const auto& e : events) {
+      if (e["event"] == "publisher") {
+        std::string c = e["call"];
+        if (c != "levelUp" && c != "missionStarted" && c != "missionFailed" &&
+            c != "missionComplete") {
+          continue;
+        }
+        if (e.contains("level")) c += ":" + std::to_string(e["level"].get<int>());
+        out.push_back(c);
+      } else if (e["event"] == "analytics" && e["call"] == "progression") {
+        out.push_back("analytics:" + e["status"].get<std::string>() + ":" +
+                      e["label2"].get<std::string>());
+      }
+    }
+    return out;
+  }
+  int buildSceneCount() const {
+    return static_cast<int>(readJson(assetsDir() + "/build.json")["scenes"].size());
+  }
+};
+
+TEST_F(GameFlowTest, FirstLaunchWritesItsValuesThenLoadsLevelOneBehindTheLoadingMenu) {
+  play({}, 200);
+  std::vector<std::string> expected{"soundOn", "vibrationOn", "currentLevel", "totalLevelsPassed"};
+  for (int i = 1; i < buildSceneCount(); ++i) expected.push_back("Level_" + std::to_string(i));
+  for (const char* k :
+       {"CashAmount", "SilhouetteIndex", "SilhouetteFilledPercent", "GiftFilledPercent"}) {
+    expected.push_back(k);
+  }
+  for (int i = 0; i < 6; ++i) expected.push_back("ModelSkin_" + std::to_string(i));
+  expected.push_back("ModelSkinSelected");
+  expected.push_back("globalSettingsInitialized");
+  std::vector<std::string> written;
+  for (const auto& e : ofKind("kv_write")) {
+    if (written.size() == expected.size()) break;
+    written.push_back(e["key"]);
+    // The switches start on and the record is marked as set up; everything else is 0.
+    bool one = written.back() == "soundOn" || written.back() == "vibrationOn" ||
+               written.back() == "globalSettingsInitialized";
+    EXPECT_EQ(e["value"], one ? 1 : 0) << e.dump();
+  }
+  EXPECT_EQ(written, expected);
+
+  auto setup = find("publisher", "call", "setup");
+  auto banner = find("publisher", "call", "showBanner");
+  auto analytics = find("analytics", "call", "initialize");
+  auto loading = find("log", "message", "All managers loaded, Loading scene: 1 ...");
+  auto level = find("scene_loaded", "index", 1);
+  ASSERT_TRUE(setup && banner && analytics && loading && level);
+  EXPECT_LT(*setup, *banner);
+  EXPECT_LT(*banner, *analytics);
+  EXPECT_LT(*analytics, *loading);
+  EXPECT_LT(*loading, *level);
+  EXPECT_EQ(events[*loading]["frame"], events[*level]["frame"]) << "loaded at the end of its frame";
+
+  // The menus come from the boot scene's menu registry.
+  auto loadingMenu = find("menu_shown", "menu", "LoadingMenu");
+  auto mainMenu = find("menu_shown", "menu", "MainMenu");
+  ASSERT_TRUE(loadingMenu) << "the loading menu is shown while the managers come up";
+  ASSERT_TRUE(mainMenu);
+  EXPECT_LT(*loadingMenu, *loading);
+  EXPECT_GT(*mainMenu, *level);
+  EXPECT_TRUE(progression().empty()) << "nothing is reported before the first touch";
+  EXPECT_FALSE(find("publisher", "call", "rateUsPopup"));
+}
+
+TEST_F(GameFlowTest, ATapElsewhereStartsTheRunOnceAndReportsIt) {
+  play({tap(kStartedFrame, 0.5, 0.45), tap(kStartedFrame + 30, 0.5, 0.45)}, kStartedFrame + 60);
+  auto gameMenu = find("menu_shown", "menu", "GameMenu");
+  ASSERT_TRUE(gameMenu);
+  EXPECT_EQ(events[*gameMenu]["frame"], kStartedFrame);
+  EXPECT_EQ(progression(),
+            (std::vector<std::string>{"levelUp:1", "missionStarted:1", "analytics:Start:00000"}));
+  auto start = find("analytics", "status", "Start");
+  ASSERT_TRUE(start);
+  const json platform = readJson(assetsDir() + "/config/platform.json");
+  EXPECT_EQ(events[*start]["label1"], platform["version"]) << "the application's version";
+}
+
+TEST_F(GameFlowTest, RestartReportsTheFailureAndReloadsTheSavedLevel) {
+  play({tap(kStartedFrame, 0.5, 0.45), key(kStartedFrame + 20, "R")}, kStartedFrame + 60);
+  EXPECT_EQ(progression(),
+            (std::vector<std::string>{"levelUp:1", "missionStarted:1", "analytics:Start:00000",
+                                      "missionFailed", "analytics:Fail:00000"}));
+  EXPECT_EQ(loadedLevels(), (std::vector<int>{1, 1}));
+  // Every menu is reset and hidden before the reload, then the main menu is back.
+  auto fail = find("analytics", "status", "Fail");
+  ASSERT_TRUE(fail);
+  auto mainAgain = find("menu_shown", "menu", "MainMenu", *fail);
+  EXPECT_TRUE(mainAgain);
+}
+
+TEST_F(GameFlowTest, NextLevelReportsTheCompletionAndFollowsTheLevelOrder) {
+  play({tap(kStartedFrame, 0.5, 0.45), key(kStartedFrame + 20, "N"),
+        tap(kStartedFrame + 40, 0.5, 0.45), key(kStartedFrame + 60, "N"),
+        key(kStartedFrame + 80, "N")},
+       kStartedFrame + 120);
+  EXPECT_EQ(progression(),
+            (std::vector<std::string>{"levelUp:1", "missionStarted:1", "analytics:Start:00000",
+                                      "missionComplete", "levelUp:2", "analytics:Complete:00000",
+                                      "missionStarted:2", "analytics:Start:00001",
+                                      "missionComplete", "levelUp:3", "analytics:Complete:00001",
+                                      "missionComplete", "levelUp:4", "analytics:Complete:00002"}));
+  std::vector<int> levels = loadedLevels();
+  ASSERT_EQ(levels.size(), 4u);
+  EXPECT_EQ(std::vector<int>(levels.begin(), levels.begin() + 3), (std::vector<int>{1, 2, 3}));
+  // All passed: a random level, never the one just played.
+  EXPECT_NE(levels[3], 3);
+  EXPECT_GE(levels[3], 1);
+}
+
+TEST_F(GameFlowTest, RateUsComesOnLoadsAfterThreeAndSixLevelsPassed) {
+  std::vector<std::string> script;
+  for (int i = 0; i < 6; ++i) script.push_back(key(kStartedFrame + 20 * i, "N"));
+  play(script, kStartedFrame + 140);
+  // The levels passed at each level load: 0 at start-up, then one more per N.
+  std::vector<int> passedAtPopup;
+  int passed = -1;
+  for (const auto& e : events) {
+    if (e["event"] == "scene_loaded" && e["index"].get<int>() > 0) ++passed;
+    if (e["event"] == "publisher" && e["call"] == "rateUsPopup") passedAtPopup.push_back(passed);
+  }
+  EXPECT_EQ(passed, 6);
+  EXPECT_EQ(passedAtPopup, (std::vector<int>{3, 6}));
+}
+
+TEST_F(GameFlowTest, DebugModeSendsNoSdkOrAnalyticsEvents) {
+  play({tap(kStartedFrame, 0.5, 0.45), key(kStartedFrame + 20, "N"), key(kStartedFrame + 40, "R")},
+       kStartedFrame + 80, {"--debug"});
+  for (const auto& e : events) {
+    EXPECT_NE(e["event"], "analytics") << e.dump();
+    if (e["event"] == "publisher") {
+      EXPECT_NE(e["call"], "setup") << e.dump();
+      EXPECT_NE(e["call"], "showBanner") << e.dump();
+    }
+  }
+  EXPECT_TRUE(progression().empty());
+  // The flow itself is unchanged: started, advanced, restarted.
+  EXPECT_TRUE(find("menu_shown", "menu", "GameMenu"));
+  EXPECT_EQ(loadedLevels(), (std::vector<int>{1, 2, 2}));
+}
+
+TEST_F(GameFlowTest, LevelOptionLoadsThatSceneAndARestartReloadsIt) {
+  play({key(kStartedFrame, "R"), key(kStartedFrame + 20, "N")}, kStartedFrame + 60,
+       {"--level", "3"});
+  ASSERT_TRUE(find("log", "message", "All managers loaded, Loading scene: 3 ..."));
+  // Restart reloads 3 (now the saved level); the next level follows the order: 1 is first.
+  EXPECT_EQ(loadedLevels(), (std::vector<int>{3, 3, 1}));
+}
+
+TEST_F(GameFlowTest, ProgressSurvivesTheNextStart) {
+  play({key(kStartedFrame, "N")}, kStartedFrame + 20);
+  ASSERT_EQ(loadedLevels(), (std::vector<int>{1, 2}));
+  play({}, kStartedFrame);
+  for (const auto& e : ofKind("kv_write")) {
+    EXPECT_NE(e["key"], "globalSettingsInitialized") << "first-launch values are not written again";
+  }
+  EXPECT_EQ(loadedLevels(), (std::vector<int>{2}));
+  // --first-launch forces them and starts from level 1 again.
+  play({}, kStartedFrame, {"--first-launch"});
+  EXPECT_TRUE(find("kv_write", "key", "globalSettingsInitialized"));
+  EXPECT_EQ(loadedLevels(), (std::vector<int>{1}));
+}
+
+}  // namespace
