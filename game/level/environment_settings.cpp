@@ -127,6 +127,13 @@ std::shared_ptr<EnvironmentSettings> EnvironmentSettings::load(const std::string
   return settings;
 }
 
+void EnvironmentSettings::add(const std::string& path,
+                              std::shared_ptr<EnvironmentSettings> settings) {
+  std::string relative, error;
+  if (engine::checkAssetPath(path, relative, error, ".json"))
+    cache()[relative] = std::move(settings);
+}
+
 void EnvironmentSettings::clearCache() { cache().clear(); }
 
 void EnvironmentSettings::registerLoader() {

@@ -40,6 +40,8 @@ class EnvironmentSettings {
   // The asset at `path` under the assets folder (".json" optional): the same object on
   // every call, so that every level shares its layout.
   static std::shared_ptr<EnvironmentSettings> load(const std::string& path, std::string& error);
+  // Puts an asset made in code under a path, as if loaded from there (tools and tests).
+  static void add(const std::string& path, std::shared_ptr<EnvironmentSettings> settings);
   static void clearCache();
   // Scene files name it by path; --validate reads every file under settings/.
   static void registerLoader();
