@@ -174,6 +174,18 @@ TEST_F(GameFlowTest, ATapElsewhereStartsTheRunOnceAndReportsIt) {
   EXPECT_EQ(events[*start]["label1"], platform["version"]) << "the application's version";
 }
 
+TEST_F(GameFlowTest, TapsOnTheShopOrSettingsButtonDoNotStartTheRun) {
+  // The main menu's shop button (top right) and settings button (top left).
+  play({tap(kStartedFrame, 0.815, 0.92), tap(kStartedFrame + 30, 0.125, 0.92)}, kStartedFrame + 80);
+  ASSERT_TRUE(find("scene_loaded", "index", 1));
+  EXPECT_FALSE(find("menu_shown", "menu", "GameMenu"));
+  EXPECT_TRUE(progression().empty());
+  // The settings button took its tap: its panel opened with a haptic.
+  auto haptic = find("haptic");
+  ASSERT_TRUE(haptic);
+  EXPECT_GE(events[*haptic]["frame"].get<int>(), kStartedFrame + 30);
+}
+
 TEST_F(GameFlowTest, RestartReportsTheFailureAndReloadsTheSavedLevel) {
   play({tap(kStartedFrame, 0.5, 0.45), key(kStartedFrame + 20, "R")}, kStartedFrame + 60);
   EXPECT_EQ(progression(),
