@@ -195,8 +195,12 @@ TEST_F(GameFlowTest, RestartReportsTheFailureAndReloadsTheSavedLevel) {
   // Every menu is reset and hidden before the reload, then the main menu is back.
   auto fail = find("analytics", "status", "Fail");
   ASSERT_TRUE(fail);
+  auto hidden = find("menu_hidden", "menu", "GameMenu", *fail);
+  auto reload = find("scene_loaded", "index", 1, *fail);
   auto mainAgain = find("menu_shown", "menu", "MainMenu", *fail);
-  EXPECT_TRUE(mainAgain);
+  ASSERT_TRUE(hidden && reload && mainAgain);
+  EXPECT_LT(*hidden, *reload);
+  EXPECT_GT(*mainAgain, *reload);
 }
 
 TEST_F(GameFlowTest, NextLevelReportsTheCompletionAndFollowsTheLevelOrder) {
@@ -216,6 +220,15 @@ TEST_F(GameFlowTest, NextLevelReportsTheCompletionAndFollowsTheLevelOrder) {
   // All passed: a random level, never the one just played.
   EXPECT_NE(levels[3], 3);
   EXPECT_GE(levels[3], 1);
+}
+
+TEST_F(GameFlowTest, SkippedLevelsAreLeftOutOnceEveryLevelIsPassed) {
+  std::vector<std::string> script;
+  for (int i = 0; i < 6; ++i) script.push_back(key(kStartedFrame + 20 * i, "N"));
+  play(script, kStartedFrame + 140, {"--levels-to-skip", "1"});
+  // Build order first (1 is not skipped while unpassed), then never 1 and never the same
+  // level twice in a row: with three levels that leaves one choice each time.
+  EXPECT_EQ(loadedLevels(), (std::vector<int>{1, 2, 3, 2, 3, 2, 3}));
 }
 
 TEST_F(GameFlowTest, RateUsComesOnLoadsAfterThreeAndSixLevelsPassed) {
