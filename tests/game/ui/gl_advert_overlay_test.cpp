@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+// The advert overlay drawn by OpenGL off screen over a plain scene: the scrim darkens
+// everything around the card, the banner strip runs along the bottom, and the close button
+// of an interstitial appears only after its wait. HR_ADVERT_SHOT=FILE saves the frame.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/screen.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/gl_renderer.hpp"
+#include "engine/render/render_module.hpp"
+#include "engine/render/render_settings.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/font.hpp"
+#include "engine/ui/ui_module.hpp"
+#include "game/ui/advert_overlay.hpp"
+#include "tests/engine/ui/ui_test_support.hpp"
+#include "tests/support/gl_window.hpp"
+#include "tests/support/test_world.hpp"
+
+using namespace engine;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb pixel(const PixelImage& img, int x, int yFromBottom) {
+  int y = img.height - 1 - yFromBottom;
+  const uint8_t* p = &img.rgb[(static_cast<size_t>(y) * img.width + x) * 3];
+  return {p[0], p[1], p[2]};
+}
+
+class GlAdvertOverlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    window = test::openOffscreenWindow(error);
+    if (!window) GTEST_SKIP() << "no OpenGL surface can be made here: " << error;
+    auto gl = GlRenderer::create(error);
+    ASSERT_NE(gl, nullptr) << error;
+    renderer = gl.get();
+    world = std::make_unique<test::TestWorld>();
+    world->engine().addModule<RenderModule>(std::move(gl)).setPresent([this] { window->swap(); });
+    world->engine().addModule<UIModule>();
+    RenderSettings::reset();
+    GameObject* camObject = world->create("Main Camera");
+    camObject->setTag("MainCamera");
+    Camera& cam = camObject->addComponent<Camera>();
+    cam.setClearFlags(CameraClearFlags::SolidColor);
+    cam.setBackgroundColor(kSky);
+  }
+  void TearDown() override {
+    overlay.reset();
+    world.reset();
+    RenderSettings::reset();
+    window.reset();
+    Screen::setSize(540, 960);
+  }
+  PixelImage frame() {
+    world->tick();
+    overlay->update();
+    PixelImage img;
+    std::string error;
+    EXPECT_TRUE(renderer->readFrame(img, error)) << error;
+    return img;
+  }
+
+  static constexpr Color kSky{0.6f, 0.8f, 1.0f, 1};
+  std::unique_ptr<Window> window;
+  GlRenderer* renderer = nullptr;
+  std::unique_ptr<test::TestWorld> world;
+  std::unique_ptr<game::AdvertOverlay> overlay = std::make_unique<game::AdvertOverlay>();
+};
+
+TEST_F(GlAdvertOverlay, ScrimCardBannerAndTheLateCloseButton) {
+  if (!Font::defaultFont())
+    GTEST_FAIL() << "DejaVu Sans Bold is missing: install fonts-dejavu-core";
+  PixelImage clear = frame();
+  Rgb sky = pixel(clear, 20, 480);
+  EXPECT_GT(sky.b, 240);
+
+  overlay->showBanner(true);
+  overlay->showInterstitial("LevelEnded", 1.0, [] {});
+  PixelImage early = frame();
+  // Around the card the scene shows darkened through the scrim.
+  Rgb dim = pixel(early, 10, 480);
+  EXPECT_LT(dim.b, sky.b / 2);
+  // The card, beside its artwork, is white.
+  Rgb card = pixel(early, 60, 510);
+  EXPECT_GT(card.r, 240);
+  EXPECT_GT(card.g, 240);
+  // The banner: a dark strip over the bottom 75 pixels (150 canvas units).
+  Rgb banner = pixel(early, 270, 20);
+  EXPECT_LT(banner.r, 60);
+  // The close button's place is still card white.
+  Rgb closeEarly = pixel(early, 200, 285);
+  EXPECT_GT(closeEarly.r, 240);
+
+  for (int i = 0; i < 60; ++i) frame();
+  PixelImage late = frame();
+  ASSERT_TRUE(overlay->closeAvailable());
+  Rgb closeLate = pixel(late, 200, 285);
+  EXPECT_LT(closeLate.r, 100);  // the dark button
+  if (const char* shot = std::getenv("HR_ADVERT_SHOT")) {
+    std::string error;
+    EXPECT_TRUE(renderer->saveScreenshot(shot, error)) << error;
+  }
+}
+
+}  // namespace
