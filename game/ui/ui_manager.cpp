@@ -91,6 +91,13 @@ UIBaseMenu* UIManager::menu(MenuType type) const {
   return it == _menuDictionary.end() ? nullptr : it->second.get();
 }
 
+UIBaseMenu* UIManager::shownMenu() const {
+  for (const engine::Ref<UIBaseMenu>& ref : _menuList) {
+    if (ref && visible(*ref)) return ref.get();
+  }
+  return nullptr;
+}
+
 void UIManager::showMenu(MenuType type, bool hideOther) {
   if (_menuDictionary.find(type) == _menuDictionary.end()) return;
   if (hideOther) hideAllMenu(false);

@@ -59,6 +59,10 @@ class UIManager : public Manager {
   UIGameMenu* GameMenu() const;
   UIRestartLevelMenu* RestartLevelMenu() const;
 
+  // The first registered menu on screen, in list order, or null: what a "state" line of
+  // the event log reports as `menu`.
+  UIBaseMenu* shownMenu() const;
+
   // Registered menus in hierarchy order (entries read null once a menu is destroyed).
   const std::vector<engine::Ref<UIBaseMenu>>& menus() const { return _menuList; }
 

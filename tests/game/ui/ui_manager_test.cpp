@@ -121,9 +121,14 @@ TEST_F(UIManagerTest, ShowMenuWithHideOthersLeavesOneMenuAndHidesTheRequestedOne
   manager->showMenu(MenuType::MainMenu, true);
   EXPECT_EQ(lines, (std::vector<std::string>{"menu_hidden MainMenu", "menu_shown MainMenu"}));
 
-  // Without hide-others the menus pile up.
+  EXPECT_EQ(manager->shownMenu(), menus[MenuType::MainMenu]);
+
+  // Without hide-others the menus pile up; the first in list order counts as shown.
   manager->showMenu(MenuType::RestartMenu, false);
   EXPECT_EQ(visibleMenus(), (std::vector<MenuType>{MenuType::MainMenu, MenuType::RestartMenu}));
+  EXPECT_EQ(manager->shownMenu(), menus[MenuType::MainMenu]);
+  manager->hideAllMenu(false);
+  EXPECT_EQ(manager->shownMenu(), nullptr);
 }
 
 TEST_F(UIManagerTest, TypesWithoutAMenuAreIgnored) {
