@@ -8,8 +8,13 @@
 
 #include "engine/core/event_log.hpp"
 #include "engine/data/data_layer.hpp"
+#include "engine/platform/recording_haptics.hpp"
+#include "engine/platform/scoped_current.hpp"
+#include "engine/storage/memory_key_value_store.hpp"
 #include "engine/tween/tween_module.hpp"
 #include "engine/ui/button.hpp"
+#include "game/flow/game_controller.hpp"
+#include "game/flow/game_settings.hpp"
 #include "game/ui/ui_game_menu.hpp"
 #include "game/ui/ui_loading_menu.hpp"
 #include "game/ui/ui_main_menu.hpp"
@@ -140,6 +145,88 @@ TEST_F(MenusTest, TheRestartButtonWithoutAControllerChangesNothing) {
   ASSERT_NE(manager->RestartLevelMenu(), nullptr);
   button("Restart/Button").click();
   EXPECT_TRUE(active("Restart"));
+}
+
+// The boot scene's controller over a holder with the menus and the settings panel; levels
+// are built empty, so the whole round trip runs in the test.
+const char* kControllerScene = R"({"objects": [
+  {"name": "GameController", "id": 1, "components": [
+     {"type": "GameController", "fields": {"_debugMode": true, "_managersHolder": {"ref": 2}}}],
+   "children": [
+     {"name": "Managers", "id": 2, "children": [
+       {"name": "UI", "id": 3, "components": [{"type": "Canvas"}, {"type": "UIManager"}], "children": [
+         {"name": "Main", "active": false, "components": [
+            {"type": "RectTransform"},
+            {"type": "UIMainMenu", "fields": {"_uiSettingsPanel": {"ref": 12}}}],
+          "children": [
+            {"name": "Settings", "id": 12, "components": [
+               {"type": "RectTransform"},
+               {"type": "UISettingsPanel", "fields": {"_openButton": {"ref": 15}, "_panel": {"ref": 16},
+                                                      "_vibrationChecker": {"ref": 17}}}],
+             "children": [
+               {"name": "Open", "id": 15, "components": [{"type": "RectTransform"}, {"type": "Image"},
+                                                        {"type": "Button"}]},
+               {"name": "Panel", "id": 16, "active": false, "components": [{"type": "RectTransform"}],
+                "children": [
+                  {"name": "Vibration", "id": 17, "components": [
+                     {"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"},
+                     {"type": "UISettingsChecker", "fields": {"_checkButton": {"ref": 17}}}]}]}]}]},
+         {"name": "Restart", "active": false, "components": [
+            {"type": "RectTransform"},
+            {"type": "UIRestartLevelMenu", "fields": {"_restartLevelButton": {"ref": 31}}}],
+          "children": [{"name": "Button", "id": 31, "components": [
+             {"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}]}]}]}]}]}
+]})";
+
+TEST(MenusWithTheController, RestartAndSettingsGoThroughTheGameController) {
+  engine::MemoryKeyValueStore store;
+  engine::KeyValueStore::setCurrent(&store);
+  engine::RecordingHaptics haptics;
+  engine::ScopedCurrent<engine::Haptics> currentHaptics(haptics);
+  {
+    engine::test::TestWorld world;
+    world.engine().addModule<engine::TweenModule>();
+    engine::SceneManager::setBuildList({{"Main", ""}, {"Level_1", ""}});
+    int loads = 0;
+    engine::SceneManager::setSceneBuilder(
+        [&](int, const engine::SceneInfo&, std::vector<std::unique_ptr<engine::GameObject>>& roots,
+            std::string&) {
+          ++loads;
+          roots.push_back(engine::GameObject::createDetached("LevelRoot"));
+          return true;
+        });
+    engine::GameObject* root = game::test::loadScene(kControllerScene);
+    world.run(0.5);  // managers ready, the level loaded, the main menu on screen
+    ASSERT_EQ(loads, 1);
+    game::GameController* controller = game::GameController::Instance();
+    ASSERT_NE(controller, nullptr);
+    UIManager* ui = controller->UIManagerObject();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_EQ(ui->shownMenu(), ui->MainMenu());
+
+    // The panel reads and writes the controller's settings, and taps through it.
+    controller->GameSettings()->setVibration(false);
+    find(root, "Managers/UI/Main/Settings/Open")->getComponent<engine::Button>()->click();
+    EXPECT_TRUE(haptics.played().empty());
+    find(root, "Managers/UI/Main/Settings/Panel/Vibration")
+        ->getComponent<engine::Button>()
+        ->click();
+    EXPECT_TRUE(controller->GameSettings()->Vibration());
+    EXPECT_EQ(store.getInt("vibrationOn"), 1);
+    EXPECT_EQ(haptics.played(),
+              std::vector<engine::HapticPattern>{engine::HapticPattern::HeavyImpact});
+
+    // The restart button reloads the level: every menu reset and hidden, then the main
+    // menu again once the level is back.
+    ui->showMenu(MenuType::RestartMenu, true);
+    find(root, "Managers/UI/Restart/Button")->getComponent<engine::Button>()->click();
+    EXPECT_EQ(ui->shownMenu(), nullptr);
+    world.tick(2);
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(ui->shownMenu(), ui->MainMenu());
+    engine::SceneManager::setSceneBuilder({});
+  }
+  engine::KeyValueStore::setCurrent(nullptr);
 }
 
 // The assets folder: ctest names it; a direct run finds it beside this source file.
