@@ -13,7 +13,7 @@ namespace program {
 
 std::string binary() {
   const char* dir = std::getenv("HR_BIN");
-  return std::string(dir ? dir : "build/src") + "/hooprunner";
+  return std::string(dir && *dir ? dir : HR_TEST_BIN_DIR) + "/hooprunner";
 }
 
 std::string makeTempDir() {

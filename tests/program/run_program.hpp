@@ -15,7 +15,7 @@ struct RunResult {
   std::string output;  // standard output and error together
 };
 
-// The built program (HR_BIN is set by the test registration).
+// The built program: $HR_BIN/hooprunner, else the one this test was built with.
 std::string binary();
 // A fresh directory under /tmp, removed by the caller with removeTree.
 std::string makeTempDir();
