@@ -180,6 +180,9 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
       return kExitBadInput;
     }
     if (hooks.applyOptions) hooks.applyOptions(o);
+    if (!o.headless && hooks.makeAdvertPresenter) {
+      platform.publisher().setPresenter(hooks.makeAdvertPresenter());
+    }
     {
       std::string error;
       if (!installDataLayer(assetsDir, error) || !SceneManager::loadSceneNow(0)) {

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/app/options.hpp"
+#include "engine/platform/advert_presenter.hpp"
 
 namespace engine {
 
@@ -18,6 +20,9 @@ struct GameHooks {
   std::function<void()> registerTypes;
   // The parsed options, before the boot scene loads (the game's debug flags).
   std::function<void(const AppOptions&)> applyOptions;
+  // What shows adverts and the publisher's dialogs on screen in a windowed run (headless
+  // runs complete them without a click).
+  std::function<std::unique_ptr<AdvertPresenter>()> makeAdvertPresenter;
 };
 
 int runApplication(const std::vector<std::string>& args, const std::string& programPath,
