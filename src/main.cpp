@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/app/application.hpp"
+#include "game/flow/game_state.hpp"
 #include "game/flow/launch_options.hpp"
 #include "game/game_registration.hpp"
 #include "game/ui/advert_overlay.hpp"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   engine::GameHooks hooks;
   hooks.registerTypes = &game::registerGameTypes;
   hooks.applyOptions = &game::applyLaunchOptions;
+  hooks.describeState = &game::describeGameState;
   hooks.makeAdvertPresenter = [] { return std::make_unique<game::AdvertOverlay>(); };
   return engine::runApplication(args, argc > 0 ? argv[0] : "hooprunner", hooks);
 }

@@ -217,6 +217,9 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
       }
       engine.tick(dt);
       ++frame;
+      if (o.stateEvery > 0 && frame % o.stateEvery == 0) {
+        EventLog::write("state", hooks.describeState ? hooks.describeState() : Json::object());
+      }
       if (!o.screenshot.empty() && frame == o.screenshotFrame) {
         std::string error;
         if (!render.renderer().saveScreenshot(o.screenshot, error)) {

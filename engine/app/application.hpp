@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/app/options.hpp"
+#include "engine/core/event_log.hpp"
 #include "engine/platform/advert_presenter.hpp"
 
 namespace engine {
@@ -23,6 +24,8 @@ struct GameHooks {
   // What shows adverts and the publisher's dialogs on screen in a windowed run (headless
   // runs complete them without a click).
   std::function<std::unique_ptr<AdvertPresenter>()> makeAdvertPresenter;
+  // The fields of the event log's "state" line (--state-every N).
+  std::function<Json()> describeState;
 };
 
 int runApplication(const std::vector<std::string>& args, const std::string& programPath,

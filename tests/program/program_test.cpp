@@ -154,3 +154,29 @@ TEST_F(ProgramTest, HeadlessRunLoadsTheBootScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProgramTest, StateLinesComeEveryNFramesWithTheMenuOnScreen) {
+  program::writeFile(path("tap.json"), R"({"events": [{"frame": 150, "tap": [0.5, 0.5]}]})");
+  auto r = program::run({"--headless", "--frames", "240", "--state-every", "60", "--data-dir",
+                         path("data"), "--input-script", path("tap.json"), "--event-log",
+                         path("events.jsonl")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::vector<nlohmann::json> states;
+  for (const auto& e : program::readEventLog(path("events.jsonl"))) {
+    if (e["event"] == "state") states.push_back(e);
+  }
+  ASSERT_EQ(states.size(), 4u);
+  for (size_t i = 0; i < states.size(); ++i) {
+    EXPECT_EQ(states[i]["frame"], 60 * static_cast<int>(i + 1));
+    for (const char* field : {"player", "cash", "level", "menu"}) {
+      EXPECT_TRUE(states[i].contains(field)) << field;
+    }
+  }
+  EXPECT_EQ(states[1]["menu"], "MainMenu");
+  EXPECT_EQ(states[1]["level"], 1);
+  EXPECT_EQ(states[3]["menu"], "GameMenu") << "the tap at frame 150 started the run";
+}
+
+}  // namespace
