@@ -7,6 +7,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/render/gl_shader.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/font.hpp"
 
@@ -101,22 +102,6 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* source, std::string& error) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = fmt::format("interface shader does not compile: {}", log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 }  // namespace
 
 std::unique_ptr<GlUiRenderer> GlUiRenderer::create(std::string& error) {
@@ -125,25 +110,8 @@ std::unique_ptr<GlUiRenderer> GlUiRenderer::create(std::string& error) {
     return nullptr;
   }
   std::unique_ptr<GlUiRenderer> r(new GlUiRenderer());
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertex, error);
-  if (!vs) return nullptr;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, kFragment, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return nullptr;
-  }
-  r->_program = glCreateProgram();
-  glAttachShader(r->_program, vs);
-  glAttachShader(r->_program, fs);
-  glLinkProgram(r->_program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(r->_program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    error = "interface shader does not link";
-    return nullptr;
-  }
+  r->_program = buildGlProgram(kVertex, kFragment, "interface shader", error);
+  if (!r->_program) return nullptr;
   r->_uCanvasToClip = glGetUniformLocation(r->_program, "uCanvasToClip");
   r->_uSprite = glGetUniformLocation(r->_program, "uSprite");
   r->_uAtlas = glGetUniformLocation(r->_program, "uAtlas");
