@@ -5,6 +5,10 @@
 #include "engine/data/type_registry.hpp"
 #include "engine/tween/ease.hpp"
 #include "game/game_registration.hpp"
+#include "game/utility/auto_destroy_vfx.hpp"
+#include "game/utility/bounds_encapsulator.hpp"
+#include "game/utility/color_changer.hpp"
+#include "game/utility/prop_variations.hpp"
 #include "game/utility/slow_motion_manager.hpp"
 
 namespace game {
@@ -27,6 +31,14 @@ void registerEaseNames() {
 void registerUtilityTypes() {
   if (!engine::TypeRegistry::findEnum(typeid(engine::Ease))) registerEaseNames();
   engine::registerComponent<SlowMotionManager>();
+  engine::registerComponent<AutoDestroyVFX>();
+  engine::registerComponent<ActivateRandomChild>();
+  engine::registerComponent<RandomRotator>();
+  engine::registerComponent<RandomStartupRotation>();
+  engine::registerComponent<RandomOutlineableColor>();
+  engine::registerComponent<ColorChanger>();
+  engine::registerComponent<BoundsEncapsulator>();
+  engine::registerComponent<SkipRagdollPart>();
 }
 
 }  // namespace game

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// An endless colour cycle on one material of the object's renderer.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/data/type_registry.hpp"
+#include "engine/render/color.hpp"
+
+namespace engine {
+class MeshRenderer;
+}
+
+namespace game {
+
+class ColorChanger : public engine::Component {
+  HR_COMPONENT(ColorChanger)
+
+ protected:
+  void awake() override;
+
+ private:
+  void changeColor();
+
+  int _materialIndex = 0;
+  std::vector<engine::Color> _colors;
+  float _changeColorDelay = 1.0f;     // seconds
+  float _changeColorDuration = 1.0f;  // seconds
+  engine::MeshRenderer* _meshRenderer = nullptr;
+};
+
+}  // namespace game
