@@ -7,6 +7,7 @@ void registerGameTypes() {
   registerUtilityTypes();
   registerFlowTypes();
   registerCameraTypes();
+  registerGamePathTypes();
   registerUiTypes();
 }
 

@@ -12,5 +12,6 @@ void registerFlowTypes();
 void registerUtilityTypes();
 void registerUiTypes();
 void registerCameraTypes();
+void registerGamePathTypes();
 
 }  // namespace game

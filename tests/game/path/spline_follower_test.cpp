@@ -156,8 +156,7 @@ TEST_P(SplineFollowerSetPath, OffsetSideComesFromWorldX) {
   expectNear(w.follower->pointOnPath(), {0, 0, c.target.z});
   // The offset is applied along the path's normal (right of travel).
   const float normalX = c.headingNegativeZ ? -1.0f : 1.0f;
-  expectNear(w.follower->pointOnPathWithOffset(),
-             {normalX * c.expectedOffset, 0, c.target.z});
+  expectNear(w.follower->pointOnPathWithOffset(), {normalX * c.expectedOffset, 0, c.target.z});
   expectNear(w.follower->SplineDirection(), {0, 0, c.headingNegativeZ ? -1.0f : 1.0f});
   // Set at once, no smoothing.
   expectNear(w.follower->SplineDirectionWithOffset(),

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// The path-following and steering types in scene files.
+#include "engine/data/type_registry.hpp"
+#include "game/game_registration.hpp"
+#include "game/path/player_input_controller.hpp"
+#include "game/path/player_keyboard_input.hpp"
+#include "game/path/spline_follower.hpp"
+#include "game/path/walker_character_input.hpp"
+
+namespace game {
+
+void registerGamePathTypes() {
+  engine::registerEnum<SplineFollowTargetType>("SplineFollowTargetType",
+                                               {{"Transform", SplineFollowTargetType::Transform},
+                                                {"Rigidbody", SplineFollowTargetType::Rigidbody}});
+  engine::registerComponent<SplineFollower>();
+  engine::registerComponent<WalkerCharacterInput>();
+  engine::registerComponent<PlayerKeyboardInput>();
+  engine::registerComponent<PlayerInputController>();
+}
+
+}  // namespace game

@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: MIT
+// Drag reading and steering of the character's input source.
+#include "game/path/player_keyboard_input.hpp"
+
+#include <algorithm>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/time.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/input/input.hpp"
+#include "engine/movement/rotation_smoothing.hpp"
+#include "engine/render/camera.hpp"
+#include "game/path/pointer_position.hpp"
+#include "game/utility/utils.hpp"
+
+namespace game {
+
+void PlayerKeyboardInput::reflect(engine::TypeBuilder<PlayerKeyboardInput>& t) {
+  t.base<WalkerCharacterInput>()
+      .field("_minInputStrength", &PlayerKeyboardInput::_minInputStrength)
+      .field("_maxInputStrength", &PlayerKeyboardInput::_maxInputStrength)
+      .field("_maxMouseDeltaStrength", &PlayerKeyboardInput::_maxMouseDeltaStrength)
+      .field("_autoForwardMovement", &PlayerKeyboardInput::_autoForwardMovement)
+      .field("_clampXPosition", &PlayerKeyboardInput::_clampXPosition)
+      .field("_defaultMovementDelta", &PlayerKeyboardInput::_defaultMovementDelta)
+      .field("_balanceAngleDelta", &PlayerKeyboardInput::_balanceAngleDelta)
+      .field("_balanceMovementDelta", &PlayerKeyboardInput::_balanceMovementDelta)
+      .field("_feverModeAngleDelta", &PlayerKeyboardInput::_feverModeAngleDelta)
+      .field("_feverModeMovementDelta", &PlayerKeyboardInput::_feverModeMovementDelta)
+      .field("_pathFollower", &PlayerKeyboardInput::_pathFollower)
+      .operation("activateBalance", &PlayerKeyboardInput::activateBalance)
+      .operation("activateFeverMode", &PlayerKeyboardInput::activateFeverMode)
+      .operation("activateShortcut", &PlayerKeyboardInput::activateShortcut)
+      .operation("activateAutoForwardMovement", &PlayerKeyboardInput::activateAutoForwardMovement)
+      .operation("activateOnlyForwardMovement", &PlayerKeyboardInput::activateOnlyForwardMovement)
+      .operation("setFollowSpeed", &PlayerKeyboardInput::setFollowSpeed)
+      .operation("setFollowTarget", &PlayerKeyboardInput::setFollowTarget);
+}
+
+PlayerKeyboardInput::Tuning PlayerKeyboardInput::tuning() const {
+  return {_minInputStrength,     _maxInputStrength,     _maxMouseDeltaStrength,
+          _clampXPosition,       _defaultMovementDelta, _balanceAngleDelta,
+          _balanceMovementDelta, _feverModeAngleDelta,  _feverModeMovementDelta};
+}
+
+void PlayerKeyboardInput::setTuning(const Tuning& t) {
+  _minInputStrength = t.minInputStrength;
+  _maxInputStrength = t.maxInputStrength;
+  _maxMouseDeltaStrength = t.maxMouseDeltaStrength;
+  _clampXPosition = t.clampXPosition;
+  _defaultMovementDelta = t.defaultMovementDelta;
+  _balanceAngleDelta = t.balanceAngleDelta;
+  _balanceMovementDelta = t.balanceMovementDelta;
+  _feverModeAngleDelta = t.feverModeAngleDelta;
+  _feverModeMovementDelta = t.feverModeMovementDelta;
+}
+
+void PlayerKeyboardInput::virtualAwake() { initializeComponents(); }
+
+void PlayerKeyboardInput::initializeComponents() { _mainCamera = engine::Camera::main(); }
+
+void PlayerKeyboardInput::setPlayerModel(engine::Transform* model,
+                                         engine::RotationSmoothing* smoothing) {
+  _playerModel = model;
+  _modelSmoothing = smoothing;
+}
+
+void PlayerKeyboardInput::activate(bool state) {
+  _isActive = state;
+  if (SplineFollower* follower = _pathFollower.get()) {
+    if (state) follower->placeOnSpline();
+    follower->setCanFollow(state);
+  }
+}
+
+void PlayerKeyboardInput::activateBalance(bool state) {
+  _balanceActivated = state;
+  if (engine::RotationSmoothing* smoothing = _modelSmoothing.get()) smoothing->setEnabled(!state);
+}
+
+void PlayerKeyboardInput::activateFeverMode(bool state) {
+  _feverModeActivated = state;
+  if (engine::RotationSmoothing* smoothing = _modelSmoothing.get()) smoothing->setEnabled(!state);
+}
+
+void PlayerKeyboardInput::activateOnlyForwardMovement(bool state) {
+  _mousePressed = false;
+  _horizontalMovement = 0.0f;
+  _onlyForwardMovementActivated = state;
+}
+
+void PlayerKeyboardInput::setFollowSpeed(float speed) {
+  if (SplineFollower* follower = _pathFollower.get()) follower->setSpeed(speed);
+}
+
+void PlayerKeyboardInput::update() {
+  if (!_isActive || _onlyForwardMovementActivated || _targetToFollow) return;
+
+  if (engine::Input::getMouseButtonDown(0)) {
+    _mousePressed = true;
+    _previousMousePosition = pointerViewportPosition(_mainCamera.get());
+  }
+  if (!engine::Input::getMouseButtonUp(0) && _mousePressed) {
+    _forwardMovement = 1.0f;
+    const engine::Vector2 p = pointerViewportPosition(_mainCamera.get());
+    const float limit = _maxMouseDeltaStrength;
+    const float delta = std::clamp(p.x - _previousMousePosition.x, -limit, limit);
+    // The gain grows with the size of the drag, the same way on both sides.
+    const float gain = delta >= 0.0f
+                           ? Utils::map(delta, 0.0f, limit, _minInputStrength, _maxInputStrength)
+                           : Utils::map(delta, -limit, 0.0f, _maxInputStrength, _minInputStrength);
+    _horizontalMovement = delta * gain;
+    _previousMousePosition = p;
+    return;
+  }
+  _mousePressed = false;
+  _forwardMovement = 0.0f;
+  _horizontalMovement = 0.0f;
+}
+
+void PlayerKeyboardInput::clampOffset(SplineFollower& follower) const {
+  follower.setOffset(std::clamp(follower.SplineOffset(), -_clampXPosition, _clampXPosition));
+}
+
+void PlayerKeyboardInput::lateUpdate() {
+  if (SplineFollower* follower = _pathFollower.get()) {
+    const float offset = follower->SplineOffset();
+    if (offset < -_clampXPosition || offset > _clampXPosition) clampOffset(*follower);
+  }
+}
+
+float PlayerKeyboardInput::GetHorizontalMovementInput() {
+  if (!_isActive || _onlyForwardMovementActivated) return 0.0f;
+  if (engine::Transform* target = _targetToFollow.get()) {
+    return engine::normalizeSafe(target->position() - transform().position()).x;
+  }
+  SplineFollower* follower = _pathFollower.get();
+  if (follower && follower->SplineTime() < 1.0f) {
+    // Added at every physics step: a frame with two steps moves the offset twice.
+    follower->setOffset(std::clamp(_horizontalMovement + follower->SplineOffset(), -_clampXPosition,
+                                   _clampXPosition));
+    return follower->SplineDirectionWithOffset().x;
+  }
+  return directHorizontalInput();
+}
+
+float PlayerKeyboardInput::directHorizontalInput() {
+  const float m = _horizontalMovement;
+  float angleDelta = 0.0f;
+  float movementDelta = _defaultMovementDelta;
+  if (_balanceActivated) {
+    angleDelta = _balanceAngleDelta;
+    movementDelta = _balanceMovementDelta;
+  } else if (_feverModeActivated) {
+    angleDelta = _feverModeAngleDelta;
+    movementDelta = _feverModeMovementDelta;
+  } else {
+    return m * movementDelta;
+  }
+  if (engine::Transform* model = _playerModel.get()) {
+    model->rotate(engine::Vec3::forward, -(m * angleDelta * engine::Time::deltaTime()),
+                  engine::Space::Self);
+  }
+  return m * movementDelta;
+}
+
+float PlayerKeyboardInput::GetVerticalMovementInput() {
+  if (!_isActive) return 0.0f;
+  engine::Transform* target = _targetToFollow.get();
+  SplineFollower* follower = _pathFollower.get();
+  if (follower && !target) return follower->SplineDirectionWithOffset().z;
+  if (target) return engine::normalizeSafe(target->position() - transform().position()).z;
+  return _autoForwardMovement ? 1.0f : _forwardMovement;
+}
+
+}  // namespace game
