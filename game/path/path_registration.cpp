@@ -6,6 +6,7 @@
 #include "game/path/player_keyboard_input.hpp"
 #include "game/path/spline_follower.hpp"
 #include "game/path/walker_character_input.hpp"
+#include "game/path/walker_keyboard_input.hpp"
 
 namespace game {
 
@@ -16,6 +17,8 @@ void registerGamePathTypes() {
   engine::registerComponent<SplineFollower>();
   engine::registerComponent<WalkerCharacterInput>();
   engine::registerComponent<PlayerKeyboardInput>();
+  registerKeyCodeEnum();
+  engine::registerComponent<WalkerKeyboardInput>();
   engine::registerComponent<PlayerInputController>();
 }
 
