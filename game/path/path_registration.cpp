@@ -3,8 +3,10 @@
 #include "engine/data/type_registry.hpp"
 #include "game/game_registration.hpp"
 #include "game/path/player_input_controller.hpp"
+#include "game/path/player_input_settings.hpp"
 #include "game/path/player_keyboard_input.hpp"
 #include "game/path/spline_follower.hpp"
+#include "game/path/spline_input.hpp"
 #include "game/path/walker_character_input.hpp"
 #include "game/path/walker_keyboard_input.hpp"
 
@@ -20,6 +22,9 @@ void registerGamePathTypes() {
   registerKeyCodeEnum();
   engine::registerComponent<WalkerKeyboardInput>();
   engine::registerComponent<PlayerInputController>();
+  PlayerInputSettings::registerLoader();
+  engine::registerComponent<SplineInput>();
+  engine::registerComponent<PlayerSplineInput>();
 }
 
 }  // namespace game

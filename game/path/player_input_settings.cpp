@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+// Reading the shared drag tuning files.
+#include "game/path/player_input_settings.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+#include "engine/data/asset_path.hpp"
+#include "engine/data/asset_ref.hpp"
+#include "engine/data/resources.hpp"
+
+namespace game {
+
+using Json = nlohmann::json;
+
+namespace {
+
+std::unordered_map<std::string, std::shared_ptr<PlayerInputSettings>>& cache() {
+  static std::unordered_map<std::string, std::shared_ptr<PlayerInputSettings>> c;
+  return c;
+}
+
+bool readFloat(const Json& value, const std::string& where, const char* key, float& out,
+               std::string& error) {
+  if (!value.is_number()) {
+    error = fmt::format("{}: \"{}\": expected a number", where, key);
+    return false;
+  }
+  const double v = value.get<double>();
+  if (!std::isfinite(v)) {
+    error = fmt::format("{}: \"{}\": not a finite number", where, key);
+    return false;
+  }
+  out = static_cast<float>(v);
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<PlayerInputSettings> PlayerInputSettings::parse(const std::string& text,
+                                                                const std::string& display,
+                                                                std::string& error) {
+  Json doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    error = display + ": not valid JSON";
+    return nullptr;
+  }
+  if (!doc.is_object()) {
+    error = display + ": expected an object of settings";
+    return nullptr;
+  }
+  auto settings = std::make_shared<PlayerInputSettings>();
+  for (const auto& [key, value] : doc.items()) {
+    if (key == "AutoForwardMovement") {
+      if (!value.is_boolean()) {
+        error = fmt::format("{}: \"{}\": expected true or false", display, key);
+        return nullptr;
+      }
+      settings->AutoForwardMovement = value.get<bool>();
+      continue;
+    }
+    float* target = key == "MaxInputDelta"           ? &settings->MaxInputDelta
+                    : key == "InputMultiplier"       ? &settings->InputMultiplier
+                    : key == "MinDeltaStrengthPhone" ? &settings->MinDeltaStrengthPhone
+                    : key == "MaxDeltaStrengthPhone" ? &settings->MaxDeltaStrengthPhone
+                    : key == "ClampOffset"           ? &settings->ClampOffset
+                                                     : nullptr;
+    if (!target) {
+      error = fmt::format("{}: unknown setting \"{}\"", display, key);
+      return nullptr;
+    }
+    if (!readFloat(value, display, key.c_str(), *target, error)) return nullptr;
+  }
+  // A zero limit would make every drag an empty range; negative values flip the clamps.
+  if (settings->MaxInputDelta <= 0.0f) {
+    error = display + ": \"MaxInputDelta\" must be above 0";
+    return nullptr;
+  }
+  if (settings->ClampOffset < 0.0f) {
+    error = display + ": \"ClampOffset\" must not be negative";
+    return nullptr;
+  }
+  return settings;
+}
+
+std::shared_ptr<PlayerInputSettings> PlayerInputSettings::load(const std::string& path,
+                                                               std::string& error) {
+  std::string relative;
+  if (!engine::checkAssetPath(path, relative, error, ".json")) return nullptr;
+  if (auto it = cache().find(relative); it != cache().end()) return it->second;
+  const std::string display = engine::Resources::displayName(relative);
+  std::filesystem::path file;
+  std::string text;
+  if (!engine::resolveInside(engine::Resources::assetsDirectory(), relative, file, error) ||
+      !engine::readTextFile(file, text, error)) {
+    error = display + ": " + error;
+    return nullptr;
+  }
+  auto settings = parse(text, display, error);
+  if (settings) cache()[relative] = settings;
+  return settings;
+}
+
+void PlayerInputSettings::clearCache() { cache().clear(); }
+
+void PlayerInputSettings::registerLoader() {
+  engine::AssetLoaders::registerLoader<PlayerInputSettings>(
+      "input settings",
+      [](const std::string& path, std::string& error) { return load(path, error); },
+      "input_settings");
+}
+
+}  // namespace game
