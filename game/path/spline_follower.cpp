@@ -116,6 +116,27 @@ void SplineFollower::placeOnSpline() {
   _rotationTransform->setLocalRotation(rotation);
 }
 
+SplineFollowerGizmos SplineFollower::gizmos() const {
+  SplineFollowerGizmos g;
+  engine::BezierPath* path = _spline.get();
+  engine::Transform* target = _targetTransform.get();
+  if (!_drawGizmos || !path || !target) return g;
+  const Vector3 from = target->position();
+  g.spheres.push_back(
+      {_pointOnPath, _gizmosSphereRadius, _gizmosSplineDistanceColor, _drawGizmosWire});
+  g.spheres.push_back({path->pointAtDistance(_splineDistance, _endOfSplineInstruction),
+                       _gizmosSphereRadius, _gizmosActualDistanceColor, _drawGizmosWire});
+  g.lines.push_back({from,
+                     from + engine::normalizeSafe(_splineDirection) * _gizmosSplineDirectionLength,
+                     _gizmosSplineDirectionColor});
+  g.lines.push_back({from,
+                     from + engine::normalizeSafe(_splineDirectionWithOffset) *
+                                _gizmosSplineDirectionWithOffsetLength,
+                     _gizmosSplineDirectionWithOffsetColor});
+  g.lines.push_back({from, _pointOnPathWithOffset, _gizmosSplineDirectionColor});
+  return g;
+}
+
 void SplineFollower::update() {
   if (!_canFollow) return;
   engine::BezierPath* path = _spline.get();

@@ -3,6 +3,8 @@
 // line, and the direction from the character to it: the steering target of the run.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/component.hpp"
 #include "engine/data/scene_event.hpp"
 #include "engine/data/type_registry.hpp"
@@ -13,6 +15,24 @@
 namespace game {
 
 enum class SplineFollowTargetType { Transform = 0, Rigidbody = 1 };
+
+// What the follower's debug view shows, in world space, for whichever debug renderer draws
+// it (the game has no editor view of its own).
+struct SplineFollowerGizmos {
+  struct Sphere {
+    engine::Vector3 center;
+    float radius;
+    engine::Vector4 color;
+    bool wire;
+  };
+  struct Line {
+    engine::Vector3 from;
+    engine::Vector3 to;
+    engine::Vector4 color;
+  };
+  std::vector<Sphere> spheres;
+  std::vector<Line> lines;
+};
 
 // Never moves its target while following; only placeOnSpline does.
 class SplineFollower : public engine::Component {
@@ -69,6 +89,15 @@ class SplineFollower : public engine::Component {
   float splineDistance() const { return _splineDistance; }
   engine::Rigidbody* targetRigidbody() const { return _rigidbody.get(); }
 
+  // Empty unless debug drawing is on and there is a path: the guide point on the centre
+  // line, the point at the current distance, the two directions as rays from the target,
+  // and the line from the target to the offset guide point.
+  SplineFollowerGizmos gizmos() const;
+  void setDrawGizmos(bool draw, bool wire) {
+    _drawGizmos = draw;
+    _drawGizmosWire = wire;
+  }
+
  protected:
   void awake() override;
   void start() override;
@@ -91,7 +120,7 @@ class SplineFollower : public engine::Component {
   engine::Ref<engine::Transform> _rotationTransform;
   float _directionLerpSpeed = 1.0f;
 
-  // Debug drawing settings, kept for the scenes; this build has no editor to draw them in.
+  // Debug view (see gizmos()).
   bool _drawGizmos = false;
   bool _drawGizmosWire = false;
   float _gizmosSphereRadius = 0.2f;

@@ -322,3 +322,31 @@ TEST(SplineFollower, RigidbodyTargetWithoutABodyIsReportedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SplineFollower, DebugViewShowsTheGuidePointsAndRaysOnlyWhenAsked) {
+  FollowerWorld w;
+  w.follower->setSpeed(6.0f);
+  w.follower->setOffset(1.0f);
+  w.world.tick(30);
+  EXPECT_TRUE(w.follower->gizmos().spheres.empty());
+  EXPECT_TRUE(w.follower->gizmos().lines.empty());
+
+  w.follower->setDrawGizmos(true, true);
+  const game::SplineFollowerGizmos g = w.follower->gizmos();
+  ASSERT_EQ(g.spheres.size(), 2u);
+  ASSERT_EQ(g.lines.size(), 3u);
+  expectNear(g.spheres[0].center, w.follower->pointOnPath());
+  expectNear(g.spheres[1].center, {0, 0, w.follower->splineDistance()});
+  EXPECT_FLOAT_EQ(g.spheres[0].radius, 0.2f);
+  EXPECT_TRUE(g.spheres[0].wire);
+  EXPECT_EQ(g.spheres[0].color, engine::Vector4(0, 1, 0, 1));
+  // Rays of unit length (the default) from the target; then the line to the guide point.
+  expectNear(g.lines[0].from, {0, 0, 0});
+  expectNear(g.lines[0].to, {0, 0, 1});
+  expectNear(g.lines[1].to, glm::normalize(w.follower->SplineDirectionWithOffset()));
+  expectNear(g.lines[2].to, w.follower->pointOnPathWithOffset());
+}
+
+}  // namespace
