@@ -2,11 +2,14 @@
 // The path-following and steering types in scene files.
 #include "engine/data/type_registry.hpp"
 #include "game/game_registration.hpp"
+#include "game/path/direction_provider.hpp"
 #include "game/path/player_input_controller.hpp"
 #include "game/path/player_input_settings.hpp"
 #include "game/path/player_keyboard_input.hpp"
+#include "game/path/player_movement_controller.hpp"
 #include "game/path/spline_follower.hpp"
 #include "game/path/spline_input.hpp"
+#include "game/path/turn_towards_direction.hpp"
 #include "game/path/walker_character_input.hpp"
 #include "game/path/walker_keyboard_input.hpp"
 
@@ -25,6 +28,11 @@ void registerGamePathTypes() {
   PlayerInputSettings::registerLoader();
   engine::registerComponent<SplineInput>();
   engine::registerComponent<PlayerSplineInput>();
+  engine::registerComponent<PlayerMovementController>();
+  engine::registerComponent<DirectionProvider>();
+  engine::registerComponent<SplineDirectionProvider>();
+  engine::registerComponent<WalkerDirectionProvider>();
+  engine::registerComponent<TurnTowardsDirection>();
 }
 
 }  // namespace game
