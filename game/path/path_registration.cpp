@@ -3,6 +3,7 @@
 #include "engine/data/type_registry.hpp"
 #include "game/game_registration.hpp"
 #include "game/path/direction_provider.hpp"
+#include "game/path/follow_target.hpp"
 #include "game/path/player_input_controller.hpp"
 #include "game/path/player_input_settings.hpp"
 #include "game/path/player_keyboard_input.hpp"
@@ -10,6 +11,7 @@
 #include "game/path/spline_follower.hpp"
 #include "game/path/spline_input.hpp"
 #include "game/path/turn_towards_direction.hpp"
+#include "game/path/walker_animator_controller.hpp"
 #include "game/path/walker_character_input.hpp"
 #include "game/path/walker_keyboard_input.hpp"
 
@@ -33,6 +35,8 @@ void registerGamePathTypes() {
   engine::registerComponent<SplineDirectionProvider>();
   engine::registerComponent<WalkerDirectionProvider>();
   engine::registerComponent<TurnTowardsDirection>();
+  engine::registerComponent<WalkerAnimatorController>();
+  engine::registerComponent<FollowTarget>();
 }
 
 }  // namespace game
