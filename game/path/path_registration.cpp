@@ -8,9 +8,11 @@
 #include "game/path/player_input_settings.hpp"
 #include "game/path/player_keyboard_input.hpp"
 #include "game/path/player_movement_controller.hpp"
+#include "game/path/player_path_follower.hpp"
 #include "game/path/spline_follower.hpp"
 #include "game/path/spline_input.hpp"
 #include "game/path/turn_towards_direction.hpp"
+#include "game/path/turn_towards_path_follower.hpp"
 #include "game/path/walker_animator_controller.hpp"
 #include "game/path/walker_character_input.hpp"
 #include "game/path/walker_keyboard_input.hpp"
@@ -37,6 +39,8 @@ void registerGamePathTypes() {
   engine::registerComponent<TurnTowardsDirection>();
   engine::registerComponent<WalkerAnimatorController>();
   engine::registerComponent<FollowTarget>();
+  engine::registerComponent<PlayerPathFollower>();
+  engine::registerComponent<TurnTowardsPathFollower>();
 }
 
 }  // namespace game
