@@ -94,23 +94,23 @@ void Animator::instantiateBehaviours() {
   const auto& states = _controller->states();
   _behaviours.resize(states.size());
   for (size_t s = 0; s < states.size(); ++s) {
-    for (const auto& spec : states[s].behaviours) {
-      auto b = StateBehaviourRegistry::create(spec.type);
+    for (const auto& entry : states[s].behaviours) {
+      auto b = StateBehaviourRegistry::create(entry.type);
       const std::string where =
           fmt::format("{}: state \"{}\"", _controller->path(), states[s].name);
       // Content errors of the controller, not of this animator: reported once between all
       // the animators that share it.
       if (!b) {
-        if (firstReport(fmt::format("{}|{}|{}", _controller->path(), states[s].name, spec.type))) {
-          Log::warn("{}: no state behaviour is registered as \"{}\"", where, spec.type);
+        if (firstReport(fmt::format("{}|{}|{}", _controller->path(), states[s].name, entry.type))) {
+          Log::warn("{}: no state behaviour is registered as \"{}\"", where, entry.type);
         }
         continue;
       }
       std::string error;
-      if (!b->configure(spec.fields, error)) {
+      if (!b->configure(entry.fields, error)) {
         if (firstReport(
-                fmt::format("{}|{}|{}|fields", _controller->path(), states[s].name, spec.type))) {
-          Log::warn("{}: behaviour \"{}\": {}", where, spec.type, error);
+                fmt::format("{}|{}|{}|fields", _controller->path(), states[s].name, entry.type))) {
+          Log::warn("{}: behaviour \"{}\": {}", where, entry.type, error);
         }
         continue;
       }

@@ -300,22 +300,22 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& j, std
         return nullptr;
       }
       for (const auto& b : *bs) {
-        StateBehaviourSpec spec;
-        if (!b.is_object() || !readName(b, "type", spec.type, at + ": behaviour", error)) {
+        StateBehaviourSpec entry;
+        if (!b.is_object() || !readName(b, "type", entry.type, at + ": behaviour", error)) {
           if (error.empty()) error = fmt::format("{}: a behaviour needs \"type\"", at);
           return nullptr;
         }
         if (auto f = b.find("fields"); f != b.end()) {
           if (!f->is_object()) {
             error =
-                fmt::format("{}: behaviour \"{}\": \"fields\" must be an object", at, spec.type);
+                fmt::format("{}: behaviour \"{}\": \"fields\" must be an object", at, entry.type);
             return nullptr;
           }
-          spec.fields = *f;
+          entry.fields = *f;
         } else {
-          spec.fields = Json::object();
+          entry.fields = Json::object();
         }
-        state.behaviours.push_back(std::move(spec));
+        state.behaviours.push_back(std::move(entry));
       }
     }
     ctl->_stateIndex[state.name] = static_cast<int>(ctl->_states.size());

@@ -37,15 +37,15 @@ class MeshRendererStandIn : public Component {
 };
 
 void materialise(GameObject& o) {
-  if (auto* spec = o.getComponent<MeshFilterStandIn>()) {
+  if (auto* standIn = o.getComponent<MeshFilterStandIn>()) {
     std::string error;
-    auto mesh = Meshes::get(spec->mesh, error);
+    auto mesh = Meshes::get(standIn->mesh, error);
     if (!mesh) ADD_FAILURE() << o.name() << ": " << error;
     if (mesh) o.addComponent<MeshFilter>().setSharedMesh(mesh);
   }
-  if (auto* spec = o.getComponent<MeshRendererStandIn>()) {
+  if (auto* standIn = o.getComponent<MeshRendererStandIn>()) {
     std::vector<std::shared_ptr<Material>> list;
-    for (const auto& path : spec->materials) {
+    for (const auto& path : standIn->materials) {
       std::string error;
       auto m = Materials::load(path, error);
       if (!m) {
