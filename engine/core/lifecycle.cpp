@@ -26,19 +26,26 @@ GameObject* Lifecycle::attach(std::unique_ptr<GameObject> tree, GameObject* pare
   return raw;
 }
 
-void Lifecycle::refreshActive(GameObject& o) {
+void Lifecycle::markActive(GameObject& o, std::vector<Ref<GameObject>>& changed) {
   bool parentActive = o._parent ? o._parent->_activeInHierarchy : o._scene != nullptr;
   bool now = o._activeSelf && parentActive && !o._destroying;
   if (now == o._activeInHierarchy) return;
   o._activeInHierarchy = now;
-  // Index loops: awake() may add components, and children may be added or moved.
-  for (size_t i = 0; i < o._components.size(); ++i) syncComponent(*o._components[i]);
-  std::vector<Ref<GameObject>> children;
-  children.reserve(o._children.size());
-  for (auto& c : o._children) children.emplace_back(c.get());
-  for (auto& ref : children) {
-    GameObject* c = ref.get();
-    if (c && c->_parent == &o) refreshActive(*c);
+  changed.emplace_back(&o);
+  for (auto& c : o._children) markActive(*c, changed);
+}
+
+void Lifecycle::refreshActive(GameObject& o) {
+  // Flags first, for the whole subtree, so that a parent's awake already sees its children
+  // as active (a lookup in children at creation finds them); then the calls, parents first.
+  std::vector<Ref<GameObject>> changed;
+  markActive(o, changed);
+  for (auto& ref : changed) {
+    GameObject* x = ref.get();
+    if (!x) continue;
+    // Index loop: awake() may add components. A callback may also have changed this
+    // object's state meanwhile; syncComponent reads the live state.
+    for (size_t i = 0; i < x->_components.size(); ++i) syncComponent(*x->_components[i]);
   }
 }
 

@@ -10,6 +10,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
+
+#include "engine/core/object.hpp"
 
 #include "engine/math/math.hpp"
 
@@ -48,6 +51,7 @@ class Lifecycle {
   static void collisionExit(Component& c, Collision& collision);
 
  private:
+  static void markActive(GameObject& object, std::vector<Ref<GameObject>>& changed);
   static void disableTree(GameObject& object);
   static void destroyCallbacks(GameObject& object);
   static void markDead(GameObject& object);

@@ -186,6 +186,32 @@ TEST_F(LifecycleTest, ReparentingUnderInactiveParentDisables) {
   EXPECT_EQ(calls, (Calls{"a.onDisable", "a.onEnable"}));
 }
 
+// Looks for a Probe below itself when it wakes, as components that find their parts at
+// creation do.
+class Finder : public Component {
+ public:
+  Probe* found = nullptr;
+
+ protected:
+  void awake() override { found = getComponentInChildren<Probe>(); }
+};
+
+TEST_F(LifecycleTest, AwakeSeesActiveChildrenAsActive) {
+  // A tree attached at once (a scene load, an instantiate)…
+  auto root = GameObject::createDetached("Root");
+  Finder& atLoad = root->addComponent<Finder>();
+  GameObject::create("Child", &root->transform())->addComponent<Probe>();
+  engine::SceneManager::activeScene().adopt(std::move(root));
+  EXPECT_NE(atLoad.found, nullptr);
+  // …and one switched on later.
+  GameObject* parent = world.create("Parent");
+  parent->setActive(false);
+  Finder& later = parent->addComponent<Finder>();
+  world.create("Child", &parent->transform())->addComponent<Probe>();
+  parent->setActive(true);
+  EXPECT_NE(later.found, nullptr);
+}
+
 TEST_F(LifecycleTest, LookupsRespectInactiveObjects) {
   GameObject* root = world.create("Root");
   GameObject* off = world.create("Off", &root->transform());
