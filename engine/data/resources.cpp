@@ -62,6 +62,16 @@ const std::filesystem::path& Resources::assetsDirectory() { return state().dir; 
 
 void Resources::clearCache() { state().cache.clear(); }
 
+bool Resources::readText(const std::string& relativePath, std::string& text, std::string& error) {
+  std::filesystem::path file;
+  if (!resolveInside(assetsDirectory(), relativePath, file, error) ||
+      !readTextFile(file, text, error)) {
+    error = displayName(relativePath) + ": " + error;
+    return false;
+  }
+  return true;
+}
+
 std::string Resources::displayName(const std::string& relativePath) {
   std::filesystem::path dir = state().dir.lexically_normal();
   std::string last = dir.filename().string();

@@ -48,6 +48,9 @@ class Resources {
 
   // How messages name a file under the assets folder: "assets/scenes/level_03.json".
   static std::string displayName(const std::string& relativePath);
+  // The text of the file at `relativePath` (already checked with checkAssetPath), read from
+  // inside the assets folder only; false with an error that names the file.
+  static bool readText(const std::string& relativePath, std::string& text, std::string& error);
 };
 
 }  // namespace engine

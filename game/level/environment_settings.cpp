@@ -114,15 +114,9 @@ std::shared_ptr<EnvironmentSettings> EnvironmentSettings::load(const std::string
   std::string relative;
   if (!engine::checkAssetPath(path, relative, error, ".json")) return nullptr;
   if (auto it = cache().find(relative); it != cache().end()) return it->second;
-  const std::string display = engine::Resources::displayName(relative);
-  std::filesystem::path file;
   std::string text;
-  if (!engine::resolveInside(engine::Resources::assetsDirectory(), relative, file, error) ||
-      !engine::readTextFile(file, text, error)) {
-    error = display + ": " + error;
-    return nullptr;
-  }
-  auto settings = parse(text, display, error);
+  if (!engine::Resources::readText(relative, text, error)) return nullptr;
+  auto settings = parse(text, engine::Resources::displayName(relative), error);
   if (settings) cache()[relative] = settings;
   return settings;
 }
