@@ -21,6 +21,7 @@
 #include "engine/render/sky.hpp"
 #include "engine/render/window.hpp"
 #include "tests/support/gl_window.hpp"
+#include "tests/support/pixels.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;
@@ -28,29 +29,9 @@ using engine::test::TestWorld;
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb pixel(const PixelImage& img, int x, int yFromBottom) {
-  int y = img.height - 1 - yFromBottom;
-  const uint8_t* p = &img.rgb[(static_cast<size_t>(y) * img.width + x) * 3];
-  return {p[0], p[1], p[2]};
-}
-
-::testing::AssertionResult near(const Rgb& got, const Color& want, int tolerance) {
-  int w[3] = {int(std::lround(want.r * 255)), int(std::lround(want.g * 255)),
-              int(std::lround(want.b * 255))};
-  int g[3] = {got.r, got.g, got.b};
-  for (int i = 0; i < 3; ++i) {
-    if (std::abs(w[i] - g[i]) > tolerance) {
-      return ::testing::AssertionFailure()
-             << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << w[0] << ", "
-             << w[1] << ", " << w[2] << ") ± " << tolerance;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
+using engine::test::near;
+using engine::test::pixel;
+using engine::test::Rgb;
 
 // A lit surface shows its colour times one light level in [low, high] for every channel.
 ::testing::AssertionResult litShadeOf(const Rgb& got, const Color& base, float low, float high) {

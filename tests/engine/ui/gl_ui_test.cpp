@@ -24,32 +24,16 @@
 #include "engine/ui/ui_module.hpp"
 #include "tests/engine/ui/ui_test_support.hpp"
 #include "tests/support/gl_window.hpp"
+#include "tests/support/pixels.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-Rgb pixel(const PixelImage& img, Vector2 screen) {
-  int x = static_cast<int>(screen.x), y = img.height - 1 - static_cast<int>(screen.y);
-  const uint8_t* p = &img.rgb[(static_cast<size_t>(y) * img.width + x) * 3];
-  return {p[0], p[1], p[2]};
-}
-
-bool near(const Rgb& got, const Color& want, int tolerance = 3) {
-  return std::abs(got.r - int(std::lround(want.r * 255))) <= tolerance &&
-         std::abs(got.g - int(std::lround(want.g * 255))) <= tolerance &&
-         std::abs(got.b - int(std::lround(want.b * 255))) <= tolerance;
-}
-
-std::ostream& operator<<(std::ostream& o, const Rgb& c) {
-  return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
+using engine::test::near;
+using engine::test::pixel;
+using engine::test::Rgb;
 
 class GlUi : public ::testing::Test {
  protected:
@@ -299,7 +283,7 @@ TEST_F(GlUi, InterfaceOverTheSceneLandsWhereTheLayoutSays) {
     EXPECT_TRUE(near(pixel(img, r.pointAt({0.04f, 0.5f})), buttonImage.color()));
     int white = 0;
     for (int x = int(r.xMin()); x < int(r.xMax()); ++x)
-      white += near(pixel(img, {x + 0.5f, r.center().y}), Colors::white, 8);
+      if (near(pixel(img, {x + 0.5f, r.center().y}), Colors::white, 8)) ++white;
     EXPECT_GT(white, 20);
   }
   {
@@ -311,7 +295,7 @@ TEST_F(GlUi, InterfaceOverTheSceneLandsWhereTheLayoutSays) {
       for (int dx = -30; dx <= 30; ++dx) {
         Vector2 p = at + Vector2(dx, dy);
         if (p.x < 0) continue;
-        lit += near(pixel(img, p), spark, 60);
+        if (near(pixel(img, p), spark, 60)) ++lit;
       }
     }
     EXPECT_GT(lit, 30);

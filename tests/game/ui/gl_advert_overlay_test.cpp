@@ -17,21 +17,16 @@
 #include "game/ui/advert_overlay.hpp"
 #include "tests/engine/ui/ui_test_support.hpp"
 #include "tests/support/gl_window.hpp"
+#include "tests/support/pixels.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb pixel(const PixelImage& img, int x, int yFromBottom) {
-  int y = img.height - 1 - yFromBottom;
-  const uint8_t* p = &img.rgb[(static_cast<size_t>(y) * img.width + x) * 3];
-  return {p[0], p[1], p[2]};
-}
+using engine::test::near;
+using engine::test::pixel;
+using engine::test::Rgb;
 
 class GlAdvertOverlay : public ::testing::Test {
  protected:
