@@ -22,7 +22,7 @@
 #include "engine/render/render_settings.hpp"
 #include "engine/render/virtual_camera.hpp"
 #include "engine/render/window.hpp"
-#include "tests/support/gl_window.hpp"
+#include "tests/support/gl_world.hpp"
 #include "tests/support/pixels.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -35,24 +35,11 @@ using engine::test::near;
 using engine::test::pixel;
 using engine::test::Rgb;
 
-class GlEffects : public ::testing::Test {
+class GlEffects : public test::GlWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
-    window = test::openOffscreenWindow(error);
-    if (!window) GTEST_SKIP() << "no OpenGL surface can be made here: " << error;
-    auto gl = GlRenderer::create(error);
-    ASSERT_NE(gl, nullptr) << error;
-    renderer = gl.get();
-    world = std::make_unique<TestWorld>();
-    world->engine().addModule<RenderModule>(std::move(gl)).setPresent([this] { window->swap(); });
-    RenderSettings::reset();
-    Screen::setSize(540, 960);
-  }
-  void TearDown() override {
-    world.reset();
-    RenderSettings::reset();
-    window.reset();
+    GlWorldTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     Screen::setSize(540, 960);
   }
 
@@ -75,17 +62,6 @@ class GlEffects : public ::testing::Test {
     r.setSharedMaterial(m);
     return r;
   }
-  PixelImage frame() {
-    world->tick();
-    PixelImage img;
-    std::string error;
-    EXPECT_TRUE(renderer->readFrame(img, error)) << error;
-    return img;
-  }
-
-  std::unique_ptr<Window> window;
-  GlRenderer* renderer = nullptr;
-  std::unique_ptr<TestWorld> world;
 };
 
 TEST_F(GlEffects, AnOutlineShowsItsColourJustOutsideTheSilhouetteAndNeverOverTheObject) {

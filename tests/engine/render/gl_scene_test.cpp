@@ -20,7 +20,7 @@
 #include "engine/render/render_settings.hpp"
 #include "engine/render/sky.hpp"
 #include "engine/render/window.hpp"
-#include "tests/support/gl_window.hpp"
+#include "tests/support/gl_world.hpp"
 #include "tests/support/pixels.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -53,27 +53,8 @@ using engine::test::Rgb;
   return ::testing::AssertionSuccess();
 }
 
-class GlScene : public ::testing::Test {
+class GlScene : public test::GlWorldTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    window = test::openOffscreenWindow(error);
-    if (!window) GTEST_SKIP() << "no OpenGL surface can be made here: " << error;
-    auto gl = GlRenderer::create(error);
-    ASSERT_NE(gl, nullptr) << error;
-    renderer = gl.get();
-    world = std::make_unique<TestWorld>();
-    world->engine().addModule<RenderModule>(std::move(gl)).setPresent([this] { window->swap(); });
-    RenderSettings::reset();
-  }
-  void TearDown() override {
-    // The renderer's GPU objects go before the context they live in.
-    world.reset();
-    RenderSettings::reset();
-    window.reset();
-    Screen::setSize(540, 960);
-  }
-
   MeshRenderer& place(const char* name, std::shared_ptr<Mesh> mesh, const Color& color,
                       const Vector3& at, const Quaternion& rotation = identityRotation()) {
     GameObject* o = world->create(name);
@@ -85,10 +66,6 @@ class GlScene : public ::testing::Test {
     r.setSharedMaterial(m);
     return r;
   }
-
-  std::unique_ptr<Window> window;
-  GlRenderer* renderer = nullptr;
-  std::unique_ptr<TestWorld> world;
 };
 
 TEST_F(GlScene, LitHoopCubeFogAndSkyLandWhereTheCameraPutsThem) {

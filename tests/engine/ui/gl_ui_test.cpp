@@ -23,7 +23,7 @@
 #include "engine/ui/ui_conversions.hpp"
 #include "engine/ui/ui_module.hpp"
 #include "tests/engine/ui/ui_test_support.hpp"
-#include "tests/support/gl_window.hpp"
+#include "tests/support/gl_world.hpp"
 #include "tests/support/pixels.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -35,37 +35,14 @@ using engine::test::near;
 using engine::test::pixel;
 using engine::test::Rgb;
 
-class GlUi : public ::testing::Test {
+class GlUi : public test::GlWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
-    window = test::openOffscreenWindow(error);
-    if (!window) GTEST_SKIP() << "no OpenGL surface can be made here: " << error;
-    auto gl = GlRenderer::create(error);
-    ASSERT_NE(gl, nullptr) << error;
-    renderer = gl.get();
-    world = std::make_unique<test::TestWorld>();
-    world->engine().addModule<RenderModule>(std::move(gl)).setPresent([this] { window->swap(); });
+    GlWorldTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ui = &world->engine().addModule<UIModule>();
-    RenderSettings::reset();
-  }
-  void TearDown() override {
-    world.reset();
-    RenderSettings::reset();
-    window.reset();
-    Screen::setSize(540, 960);
-  }
-  PixelImage frame() {
-    world->tick();
-    PixelImage img;
-    std::string error;
-    EXPECT_TRUE(renderer->readFrame(img, error)) << error;
-    return img;
   }
 
-  std::unique_ptr<Window> window;
-  GlRenderer* renderer = nullptr;
-  std::unique_ptr<test::TestWorld> world;
   UIModule* ui = nullptr;
 };
 

@@ -16,7 +16,7 @@
 #include "engine/ui/ui_module.hpp"
 #include "game/ui/advert_overlay.hpp"
 #include "tests/engine/ui/ui_test_support.hpp"
-#include "tests/support/gl_window.hpp"
+#include "tests/support/gl_world.hpp"
 #include "tests/support/pixels.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -28,19 +28,12 @@ using engine::test::near;
 using engine::test::pixel;
 using engine::test::Rgb;
 
-class GlAdvertOverlay : public ::testing::Test {
+class GlAdvertOverlay : public test::GlWorldTest {
  protected:
   void SetUp() override {
-    std::string error;
-    window = test::openOffscreenWindow(error);
-    if (!window) GTEST_SKIP() << "no OpenGL surface can be made here: " << error;
-    auto gl = GlRenderer::create(error);
-    ASSERT_NE(gl, nullptr) << error;
-    renderer = gl.get();
-    world = std::make_unique<test::TestWorld>();
-    world->engine().addModule<RenderModule>(std::move(gl)).setPresent([this] { window->swap(); });
+    GlWorldTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     world->engine().addModule<UIModule>();
-    RenderSettings::reset();
     GameObject* camObject = world->create("Main Camera");
     camObject->setTag("MainCamera");
     Camera& cam = camObject->addComponent<Camera>();
@@ -49,10 +42,7 @@ class GlAdvertOverlay : public ::testing::Test {
   }
   void TearDown() override {
     overlay.reset();
-    world.reset();
-    RenderSettings::reset();
-    window.reset();
-    Screen::setSize(540, 960);
+    GlWorldTest::TearDown();
   }
   PixelImage frame() {
     world->tick();
@@ -64,9 +54,6 @@ class GlAdvertOverlay : public ::testing::Test {
   }
 
   static constexpr Color kSky{0.6f, 0.8f, 1.0f, 1};
-  std::unique_ptr<Window> window;
-  GlRenderer* renderer = nullptr;
-  std::unique_ptr<test::TestWorld> world;
   std::unique_ptr<game::AdvertOverlay> overlay = std::make_unique<game::AdvertOverlay>();
 };
 
