@@ -25,22 +25,10 @@
 #include "game/path/turn_towards_direction.hpp"
 #include "game/path/turn_towards_path_follower.hpp"
 #include "game/path/walker_animator_controller.hpp"
+#include "tests/game/scene_text.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
-
-bool buildScene(const std::string& text, std::vector<std::unique_ptr<engine::GameObject>>& roots,
-                std::string& error) {
-  engine::registerPhysicsTypes();
-  engine::registerRenderTypes();
-  engine::registerAnimationTypes();
-  engine::registerPathTypes();
-  engine::registerMovementTypes();
-  game::registerGameTypes();
-  engine::Json doc;
-  return engine::SceneLoader::parse(text, "scenes/test.json", doc, error) &&
-         engine::SceneLoader::build(doc, "scenes/test.json", roots, error);
-}
 
 // A runner whose path heading ends in a slow-down, bound in the file as a designer would.
 const char* kScene = R"({"objects": [
@@ -77,7 +65,7 @@ TEST(MovementScene, ComponentsAreBuiltFromTheFieldNames) {
   world.engine().addModule<engine::TweenModule>();
   std::vector<std::unique_ptr<engine::GameObject>> roots;
   std::string error;
-  ASSERT_TRUE(buildScene(kScene, roots, error)) << error;
+  ASSERT_TRUE(game::test::buildSceneText(kScene, roots, error)) << error;
   ASSERT_EQ(roots.size(), 3u);
   engine::Scene& scene = engine::SceneManager::activeScene();
   scene.adopt(std::move(roots[0]));
@@ -160,7 +148,7 @@ TEST(MovementScene, BadFieldValuesAreRefusedByName) {
   for (const auto& c : cases) {
     std::vector<std::unique_ptr<engine::GameObject>> roots;
     std::string error;
-    EXPECT_FALSE(buildScene(c.text, roots, error)) << c.text;
+    EXPECT_FALSE(game::test::buildSceneText(c.text, roots, error)) << c.text;
     EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
     EXPECT_TRUE(roots.empty());
   }

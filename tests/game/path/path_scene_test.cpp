@@ -21,21 +21,10 @@
 #include "game/path/spline_follower.hpp"
 #include "game/path/spline_input.hpp"
 #include "game/path/walker_keyboard_input.hpp"
+#include "tests/game/scene_text.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
-
-bool buildScene(const std::string& text, std::vector<std::unique_ptr<engine::GameObject>>& roots,
-                std::string& error) {
-  engine::registerPhysicsTypes();
-  engine::registerRenderTypes();
-  engine::registerPathTypes();
-  engine::registerMovementTypes();
-  game::registerGameTypes();
-  engine::Json doc;
-  return engine::SceneLoader::parse(text, "scenes/test.json", doc, error) &&
-         engine::SceneLoader::build(doc, "scenes/test.json", roots, error);
-}
 
 const char* kRunnerScene = R"({"objects": [
   {"name": "Track", "id": 1, "components": [{"type": "BezierPath"}]},
@@ -68,7 +57,7 @@ TEST(PathScene, RunnerIsBuiltFromTheFieldNames) {
   engine::test::TestWorld world;
   std::vector<std::unique_ptr<engine::GameObject>> roots;
   std::string error;
-  ASSERT_TRUE(buildScene(kRunnerScene, roots, error)) << error;
+  ASSERT_TRUE(game::test::buildSceneText(kRunnerScene, roots, error)) << error;
   ASSERT_EQ(roots.size(), 2u);
   engine::Scene& scene = engine::SceneManager::activeScene();
   scene.adopt(std::move(roots[0]));
@@ -122,7 +111,7 @@ TEST(PathScene, BadFieldValuesAreRefusedByName) {
   for (const auto& c : cases) {
     std::vector<std::unique_ptr<engine::GameObject>> roots;
     std::string error;
-    EXPECT_FALSE(buildScene(c.text, roots, error)) << c.text;
+    EXPECT_FALSE(game::test::buildSceneText(c.text, roots, error)) << c.text;
     EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
     EXPECT_TRUE(roots.empty());
   }

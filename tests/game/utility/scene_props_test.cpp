@@ -19,6 +19,7 @@
 #include "game/utility/bounds_encapsulator.hpp"
 #include "game/utility/color_changer.hpp"
 #include "game/utility/prop_variations.hpp"
+#include "tests/game/scene_text.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -32,17 +33,13 @@ struct ScenePropsTest : ::testing::Test {
   ScenePropsTest() {
     world.engine().addModule<TweenModule>();
     world.engine().addModule<PhysicsWorld>();
-    engine::registerEngineTypes();
-    game::registerGameTypes();
   }
 
   // Builds scene text as the level loader does and puts its roots in the scene.
   std::vector<GameObject*> load(const std::string& text) {
-    Json doc;
     std::string error;
     std::vector<std::unique_ptr<GameObject>> roots;
-    EXPECT_TRUE(SceneLoader::parse(text, "props.json", doc, error)) << error;
-    EXPECT_TRUE(SceneLoader::build(doc, "props.json", roots, error)) << error;
+    EXPECT_TRUE(game::test::buildSceneText(text, roots, error)) << error;
     std::vector<GameObject*> out;
     for (auto& r : roots) out.push_back(SceneManager::activeScene().adopt(std::move(r)));
     return out;
