@@ -24,7 +24,8 @@ function(hr_test_suite name folder)
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest_main GTest::gmock)
   # The program under test is compiled in: a list of variables in ENVIRONMENT would be split
   # at its semicolons on the way through test discovery.
-  target_compile_definitions(test_${name} PRIVATE HR_TEST_BIN_DIR="$<TARGET_FILE_DIR:hooprunner>")
+  target_compile_definitions(test_${name} PRIVATE HR_TEST_BIN_DIR="$<TARGET_FILE_DIR:hooprunner>"
+                             HR_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
                        PROPERTIES ENVIRONMENT "HR_ASSETS=${CMAKE_SOURCE_DIR}/assets"
                        DISCOVERY_TIMEOUT 30)

@@ -148,8 +148,11 @@ inline void registerTestTypes() {
   registerComponent<Derived>();
 }
 
+// From the source tree's root, not __FILE__: a compiler cache may hand the compiler
+// relative paths, which would then depend on the directory the test runs in.
 inline std::filesystem::path fixtureAssets() {
-  return std::filesystem::path(__FILE__).parent_path() / "fixtures" / "assets";
+  return std::filesystem::path(HR_TEST_SOURCE_DIR) / "tests" / "engine" / "data" / "fixtures" /
+         "assets";
 }
 
 }  // namespace engine::test

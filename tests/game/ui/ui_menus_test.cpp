@@ -229,11 +229,10 @@ TEST(MenusWithTheController, RestartAndSettingsGoThroughTheGameController) {
   engine::KeyValueStore::setCurrent(nullptr);
 }
 
-// The assets folder: ctest names it; a direct run finds it beside this source file.
+// The assets folder: ctest names it; a direct run finds it in the source tree.
 std::string assetsDir() {
   if (const char* env = std::getenv("HR_ASSETS")) return env;
-  std::filesystem::path here(__FILE__);
-  return (here.parent_path().parent_path().parent_path().parent_path() / "assets").string();
+  return (std::filesystem::path(HR_TEST_SOURCE_DIR) / "assets").string();
 }
 
 TEST(BootScene, HoldsTheControllerManagersAndEveryMenuWired) {
