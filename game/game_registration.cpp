@@ -8,6 +8,7 @@ void registerGameTypes() {
   registerFlowTypes();
   registerCameraTypes();
   registerGamePathTypes();
+  registerPlayerTypes();
   registerUiTypes();
 }
 

@@ -13,5 +13,6 @@ void registerUtilityTypes();
 void registerUiTypes();
 void registerCameraTypes();
 void registerGamePathTypes();
+void registerPlayerTypes();
 
 }  // namespace game

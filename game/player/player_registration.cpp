@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: MIT
+// The character's types in scene files.
+#include "engine/data/type_registry.hpp"
+#include "game/game_registration.hpp"
+#include "game/player/player_fever_mode.hpp"
+
+namespace game {
+
+void registerPlayerTypes() { engine::registerComponent<PlayerFeverMode>(); }
+
+}  // namespace game
