@@ -3,20 +3,31 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/ui/button.hpp"
+#include "game/ui/ui_cash.hpp"
+#include "game/ui/ui_fever_mode.hpp"
 #include "game/ui/ui_game_access.hpp"
+#include "game/ui/ui_progress_bar.hpp"
+#include "game/ui/ui_score_bonus_text.hpp"
 
 namespace game {
 
 void UIGameMenu::reflect(engine::TypeBuilder<UIGameMenu>& t) {
   t.base<UIBaseMenu>()
+      .field("_uiCash", &UIGameMenu::_uiCash)
+      .field("_uiProgressBar", &UIGameMenu::_uiProgressBar)
+      .field("_uiBonusScore", &UIGameMenu::_uiBonusScore)
+      .field("_uiFeverMode", &UIGameMenu::_uiFeverMode)
       .field("_continueButton", &UIGameMenu::_continueButton)
       .operation("showContinueButton", &UIGameMenu::showContinueButton);
 }
 
 void UIGameMenu::initializeVirtual() {
-  if (!_continueButton) return;
-  _continueToken = _continueButton->onClick().add([this] { onContinue(); });
-  _continueButton->gameObject().setActive(false);
+  if (_continueButton) {
+    _continueToken = _continueButton->onClick().add([this] { onContinue(); });
+    _continueButton->gameObject().setActive(false);
+  }
+  // Only the hint brings the fever display up.
+  if (_uiFeverMode) _uiFeverMode->hide();
 }
 
 void UIGameMenu::destroyVirtual() {
@@ -40,13 +51,27 @@ bool UIGameMenu::ContinueButtonShown() const {
   return _continueButton && _continueButton->gameObject().activeSelf();
 }
 
-void UIGameMenu::show() { UIBaseMenu::show(); }
+void UIGameMenu::show() {
+  UIBaseMenu::show();
+  if (_uiCash) _uiCash->show();
+  if (_uiProgressBar) _uiProgressBar->show();
+  if (_uiBonusScore) _uiBonusScore->show();
+}
 
 void UIGameMenu::hide() {
   UIBaseMenu::hide();
+  if (_uiCash) _uiCash->hide();
+  if (_uiProgressBar) _uiProgressBar->hide();
+  if (_uiBonusScore) _uiBonusScore->hide();
+  if (_uiFeverMode) _uiFeverMode->hide();
   if (_continueButton) _continueButton->gameObject().setActive(false);
 }
 
-void UIGameMenu::reset() {}
+// Floating texts in flight finish on their own.
+void UIGameMenu::reset() {
+  if (_uiCash) _uiCash->reset();
+  if (_uiProgressBar) _uiProgressBar->reset();
+  if (_uiFeverMode) _uiFeverMode->reset();
+}
 
 }  // namespace game

@@ -10,12 +10,16 @@
 #include "game/game_registration.hpp"
 #include "game/ui/ui_base_menu.hpp"
 #include "game/ui/ui_bilboard.hpp"
+#include "game/ui/ui_cash.hpp"
+#include "game/ui/ui_fever_mode.hpp"
 #include "game/ui/ui_finish_zone_helper.hpp"
 #include "game/ui/ui_game_menu.hpp"
 #include "game/ui/ui_loading_menu.hpp"
 #include "game/ui/ui_main_menu.hpp"
 #include "game/ui/ui_manager.hpp"
+#include "game/ui/ui_progress_bar.hpp"
 #include "game/ui/ui_restart_level_menu.hpp"
+#include "game/ui/ui_score_bonus_text.hpp"
 #include "game/ui/ui_settings_checker.hpp"
 #include "game/ui/ui_settings_panel.hpp"
 #include "game/ui/ui_swipe_hint.hpp"
@@ -46,6 +50,10 @@ void registerUiTypes() {
   engine::registerComponent<UISwipeHint>();
   engine::registerComponent<UIFinishZoneHelper>();
   engine::registerComponent<UIBilboard>();
+  engine::registerComponent<UICash>();
+  engine::registerComponent<UIScoreBonusText>();
+  engine::registerComponent<UIProgressBar>();
+  engine::registerComponent<UIFeverMode>();
 }
 
 }  // namespace game

@@ -15,11 +15,15 @@
 #include "engine/ui/button.hpp"
 #include "game/flow/game_controller.hpp"
 #include "game/flow/game_settings.hpp"
+#include "game/ui/ui_cash.hpp"
+#include "game/ui/ui_fever_mode.hpp"
 #include "game/ui/ui_game_menu.hpp"
 #include "game/ui/ui_loading_menu.hpp"
 #include "game/ui/ui_main_menu.hpp"
 #include "game/ui/ui_manager.hpp"
+#include "game/ui/ui_progress_bar.hpp"
 #include "game/ui/ui_restart_level_menu.hpp"
+#include "game/ui/ui_score_bonus_text.hpp"
 #include "game/ui/ui_settings_panel.hpp"
 #include "game/ui/ui_swipe_hint.hpp"
 #include "tests/game/ui/ui_scene_support.hpp"
@@ -260,6 +264,12 @@ TEST(BootScene, HoldsTheControllerManagersAndEveryMenuWired) {
   ASSERT_NE(main, nullptr);
   EXPECT_NE(main->UISwipeHint(), nullptr);
   EXPECT_NE(main->UISettingsPanel(), nullptr);
+  auto* game = ui->getComponentInChildren<game::UIGameMenu>(true);
+  ASSERT_NE(game, nullptr);
+  EXPECT_NE(game->UICash(), nullptr);
+  EXPECT_NE(game->UIProgressBar(), nullptr);
+  EXPECT_NE(game->UIScoreBonusText(), nullptr);
+  EXPECT_NE(game->UIFeverMode(), nullptr);
 }
 
 }  // namespace

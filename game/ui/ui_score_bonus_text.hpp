@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// Floating texts of a run: "+1" for every hoop picked up, scores over a point of the world,
+// and praise words that pop up with a wobble. Each text removes itself when its animation
+// ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+#include "engine/data/asset_ref.hpp"
+#include "engine/data/type_registry.hpp"
+#include "engine/math/math.hpp"
+#include "game/ui/ui_element.hpp"
+
+namespace engine {
+class Camera;
+class RectTransform;
+class Text;
+}  // namespace engine
+
+namespace game {
+
+class UIScoreBonusText : public engine::Component, public IUIElement {
+  HR_COMPONENT(UIScoreBonusText)
+
+ public:
+  void addHoopScore();
+  void addScore(int score);
+  void addScore(int score, const engine::Vector3& worldPosition);
+  void addText(const std::string& text);
+  void addText(const std::string& text, const engine::Vector3& worldPosition);
+  void addExtraHoopsScore(int count);
+  void addGreatText();
+
+  void show() override;
+  void hide() override;
+  // Texts in flight finish on their own.
+  void reset() override {}
+
+  // The anchored position, from the canvas centre, of the point where the main camera
+  // sees `worldPosition`.
+  engine::Vector2 worldToCanvasPosition(const engine::Vector3& worldPosition) const;
+
+ protected:
+  void awake() override;
+
+ private:
+  engine::Text* spawnScore(int score);
+  engine::Text* spawnText(const std::string& text);
+  void rise(engine::Text& label, float scale, float height);
+  void wobble(engine::Text& label);
+  const engine::Camera* camera() const;
+
+  engine::Ref<engine::RectTransform> _canvasRect;
+  engine::PrefabRef _scoreBonusLabelPrefab;
+  engine::PrefabRef _bonusTextLabelPrefab;
+  std::vector<std::string> _greatTextArray;
+  engine::Ref<engine::Camera> _mainCamera;
+};
+
+}  // namespace game
