@@ -52,24 +52,93 @@ struct OutlineStyle {
   float width;
 };
 
+// RenderSettings' sun while it is enabled, else the first enabled light.
+const Light* sceneSun() {
+  const auto& lights = RenderWorld::lights();
+  if (const Light* sun = RenderSettings::sun()) {
+    if (std::find(lights.begin(), lights.end(), sun) != lights.end()) return sun;
+  }
+  return lights.empty() ? nullptr : lights.front();
+}
+
+struct BlobCandidate {
+  float distance;
+  BlobShadow blob;
+};
+
+// A footprint much wider than tall (a road, a floor) would darken everything it lies on.
+bool castsBlob(const Bounds& world) {
+  float radius = std::max(world.extents.x, world.extents.z);
+  return radius > 1e-4f && world.extents.y * 2.0f >= 0.2f * radius;
+}
+
 }  // namespace
 
-void buildFramePlan(FramePlan& plan) {
+ShadowMapView fitShadowMap(const Camera& camera, const Vector3& lightDirection, float distance,
+                           int mapSize) {
+  ShadowMapView m;
+  const float n = camera.nearClipPlane();
+  const float f = std::min(distance, camera.farClipPlane());
+  if (f <= n || mapSize <= 0) return m;
+  // The smallest sphere around the slice of the view from n to f. Its size depends only on
+  // the lens, never on where the camera points, so the box keeps its scale while the camera
+  // turns and only moves.
+  const float tanHalf = std::tan(camera.fieldOfView() * 0.5f * kDeg2Rad);
+  const float c2 = tanHalf * tanHalf * (1.0f + camera.aspect() * camera.aspect());
+  float along = (f + n) * (1.0f + c2) * 0.5f;
+  float radius = 0;
+  if (along >= f) {
+    along = f;
+    radius = f * std::sqrt(c2);
+  } else {
+    radius = std::sqrt((f - along) * (f - along) + f * f * c2);
+  }
+  const Transform& t = camera.transform();
+  const Vector3 centre = t.position() + t.forward() * along;
+
+  const Vector3 up = std::fabs(lightDirection.y) > 0.99f ? Vec3::forward : Vec3::up;
+  const Matrix4 turn = glm::lookAt(Vector3(0.0f), lightDirection, up);
+  Vector3 local = Vector3(turn * Vector4(centre, 1.0f));
+  const float texel = 2.0f * radius / static_cast<float>(mapSize);
+  local.x = std::floor(local.x / texel) * texel;
+  local.y = std::floor(local.y / texel) * texel;
+  // Room towards the light for casters standing above the sphere (trees, arches).
+  const float reach = 30.0f;
+  const Matrix4 box = glm::ortho(local.x - radius, local.x + radius, local.y - radius,
+                                 local.y + radius, -local.z - radius - reach, -local.z + radius);
+  m.enabled = true;
+  m.lightViewProjection = box * turn;
+  m.texelWorld = texel;
+  m.radius = radius;
+  return m;
+}
+
+void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
   plan.stats = RenderStats{};
 
   SceneLighting& l = plan.lighting;
   l = SceneLighting{};
-  for (Light* light : RenderWorld::lights()) {
+  if (const Light* light = sceneSun()) {
     l.hasLight = true;
     l.lightDirection = light->direction();
     l.lightColor = rgb(light->color()) * light->intensity();
-    break;
+    l.shadows = light->shadows();
+    l.shadowStrength = light->shadowStrength();
+  }
+  if (options.shadows != ShadowQuality::Off && l.hasLight && l.shadows != LightShadows::None &&
+      l.shadowStrength > 0) {
+    l.shadowDistance = std::max(RenderSettings::shadowDistance(), 0.0f);
   }
   l.ambient = rgb(RenderSettings::ambientLight());
   l.fog = RenderSettings::fog();
+  l.fogMode = RenderSettings::fogMode();
   l.fogColor = rgb(RenderSettings::fogColor());
   l.fogStart = RenderSettings::fogStartDistance();
   l.fogEnd = RenderSettings::fogEndDistance();
+  l.fogDensity = RenderSettings::fogDensity();
+  const bool anyShadows = l.shadowDistance > 0;
+  const bool shadowMap = anyShadows && options.shadows == ShadowQuality::Map;
+  static std::vector<BlobCandidate> blobCandidates;
 
   std::vector<Camera*> cameras = RenderWorld::cameras();
   std::stable_sort(cameras.begin(), cameras.end(),
@@ -106,6 +175,17 @@ void buildFramePlan(FramePlan& plan) {
     v.opaque.clear();
     v.transparent.clear();
     v.outlines.clear();
+    v.blobs.clear();
+    v.shadowMap.casters.clear();
+    v.shadowMap.enabled = false;
+    if (shadowMap) {
+      std::vector<DrawItem> keep = std::move(v.shadowMap.casters);
+      v.shadowMap =
+          fitShadowMap(cam, l.lightDirection, l.shadowDistance, std::max(options.shadowMapSize, 1));
+      v.shadowMap.casters = std::move(keep);
+    }
+    const Frustum lightBox(v.shadowMap.lightViewProjection);
+    blobCandidates.clear();
     Frustum frustum(v.viewProjection);
 
     for (const MeshRenderer* r : renderers) {
@@ -127,12 +207,37 @@ void buildFramePlan(FramePlan& plan) {
       }
       const Matrix4& model = r->transform().localToWorldMatrix();
       Bounds world = mesh->bounds().transformed(model);
+      float distance = glm::length(world.center - v.position);
+      bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+      // Shadows before culling: a caster just outside the view can throw its shadow into it.
+      if (anyShadows) {
+        bool blob = false;
+        for (int s = 0; s < mesh->subMeshCount(); ++s) {
+          const auto& m = materials[std::min(static_cast<size_t>(s), materials.size() - 1)];
+          if (!m || m->type() != MaterialType::Standard || m->transparent() ||
+              mesh->subMesh(s).indexCount == 0) {
+            continue;
+          }
+          const ShadowCasting cast = m->castShadows();
+          if (cast == ShadowCasting::Blob || (cast == ShadowCasting::On && !shadowMap)) {
+            blob = true;
+          } else if (cast == ShadowCasting::On && !lightBox.outside(world)) {
+            v.shadowMap.casters.push_back(DrawItem{r, mesh, s, m.get(), model, distance, mirrored});
+            ++plan.stats.shadowCasters;
+          }
+        }
+        float reach = std::max(world.extents.x, world.extents.z);
+        if (blob && castsBlob(world) && distance <= l.shadowDistance + reach) {
+          blobCandidates.push_back(BlobCandidate{
+              distance,
+              BlobShadow{Vector3(world.center.x, world.center.y - world.extents.y, world.center.z),
+                         reach, world.extents.y * 2.0f}});
+        }
+      }
       if (frustum.outside(world)) {
         ++plan.stats.culled;
         continue;
       }
-      float distance = glm::length(world.center - v.position);
-      bool mirrored = glm::determinant(glm::mat3(model)) < 0;
       if (r->outlineColor() || !outlineStyles.empty()) {
         auto found = outlineStyles.find(r);
         std::optional<OutlineStyle> style;
@@ -173,6 +278,13 @@ void buildFramePlan(FramePlan& plan) {
       plan.stats.particles += ps->particleCount();
       plan.stats.triangles += static_cast<size_t>(ps->particleCount()) * 2;
     }
+    const size_t blobs = std::min(blobCandidates.size(), static_cast<size_t>(kMaxBlobShadows));
+    std::partial_sort(
+        blobCandidates.begin(), blobCandidates.begin() + static_cast<std::ptrdiff_t>(blobs),
+        blobCandidates.end(),
+        [](const BlobCandidate& a, const BlobCandidate& b) { return a.distance < b.distance; });
+    for (size_t i = 0; i < blobs; ++i) v.blobs.push_back(blobCandidates[i].blob);
+    plan.stats.blobShadows += static_cast<int>(blobs);
     std::stable_sort(v.opaque.begin(), v.opaque.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
     std::stable_sort(v.transparent.begin(), v.transparent.end(),

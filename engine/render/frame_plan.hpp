@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/render_settings.hpp"
 
 namespace engine {
 class MeshRenderer;
@@ -18,6 +20,10 @@ class ParticleSystem;
 }  // namespace engine
 
 namespace engine {
+
+// What a renderer draws for shadows: none, soft blobs under things, or a shadow map from
+// the sun (with blobs for what asks for them).
+enum class ShadowQuality { Off, Blob, Map };
 
 struct RenderStats {
   int cameras = 0;
@@ -29,6 +35,9 @@ struct RenderStats {
   int particles = 0;
   // Outlines drawn (counted per camera); each is two draw calls.
   int outlines = 0;
+  // Draws into shadow maps, and blob shadows cast (both counted per camera).
+  int shadowCasters = 0;
+  int blobShadows = 0;
 };
 
 namespace detail {
@@ -57,6 +66,32 @@ struct OutlineItem {
   float width = 0.0f;
 };
 
+// A soft round shadow on whatever lies below a caster's footprint.
+struct BlobShadow {
+  // The middle of the caster's world bounds at their lowest point.
+  Vector3 bottom{0, 0, 0};
+  // Of the footprint, in world units.
+  float radius = 0;
+  float height = 0;
+};
+
+// The most blob shadows one view carries; the nearest to the camera win.
+inline constexpr int kMaxBlobShadows = 16;
+
+// The sun's shadow map for one view: an orthographic box along the light, fitted around the
+// stretch of the view the shadows reach, with its middle moved in whole map texels so that
+// shadow edges do not crawl while the camera moves.
+struct ShadowMapView {
+  bool enabled = false;
+  Matrix4 lightViewProjection{1.0f};
+  // World units a map texel covers (the receiver pushes its look-up this far out along its
+  // normal, which keeps lit faces free of self-shadowing).
+  float texelWorld = 0;
+  // Half the box's width, in world units.
+  float radius = 0;
+  std::vector<DrawItem> casters;
+};
+
 struct CameraView {
   const Camera* camera = nullptr;
   Matrix4 view{1.0f};
@@ -70,6 +105,8 @@ struct CameraView {
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> transparent;
   std::vector<OutlineItem> outlines;
+  ShadowMapView shadowMap;
+  std::vector<BlobShadow> blobs;
 };
 
 struct SceneLighting {
@@ -78,10 +115,22 @@ struct SceneLighting {
   // Colour times intensity.
   Vector3 lightColor{0, 0, 0};
   Vector3 ambient{0, 0, 0};
+  LightShadows shadows = LightShadows::None;
+  float shadowStrength = 0;
+  // From the camera; 0 when the frame has no shadows at all.
+  float shadowDistance = 0;
   bool fog = false;
+  FogMode fogMode = FogMode::Linear;
   Vector3 fogColor{0, 0, 0};
   float fogStart = 0;
   float fogEnd = 1;
+  float fogDensity = 0;
+};
+
+struct FramePlanOptions {
+  ShadowQuality shadows = ShadowQuality::Map;
+  // Texels along each side of the shadow map.
+  int shadowMapSize = 1024;
 };
 
 struct FramePlan {
@@ -92,7 +141,12 @@ struct FramePlan {
 
 // Fills `plan` from the enabled cameras, lights and renderers and RenderSettings, keeping
 // the vectors' storage from the previous frame.
-void buildFramePlan(FramePlan& plan);
+void buildFramePlan(FramePlan& plan, const FramePlanOptions& options = {});
+
+// The shadow-map box for a camera with the light travelling along `lightDirection` (unit
+// length), covering the view from the near plane to `distance`.
+ShadowMapView fitShadowMap(const Camera& camera, const Vector3& lightDirection, float distance,
+                           int mapSize);
 
 }  // namespace detail
 }  // namespace engine

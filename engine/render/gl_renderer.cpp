@@ -46,7 +46,23 @@ void main() {
 }
 )";
 
-const char* kMeshFragment = R"(#version 330 core
+// The fog of every shader that draws into the scene, so surfaces, particles and the sky
+// fade the same way.
+#define HR_FOG_GLSL                                                                           \
+  "uniform bool uFog;\n"                                                                      \
+  "uniform int uFogMode;\n"                                                                   \
+  "uniform vec3 uFogColor;\n"                                                                 \
+  "uniform float uFogStart;\n"                                                                \
+  "uniform float uFogEnd;\n"                                                                  \
+  "uniform float uFogDensity;\n"                                                              \
+  "float fogAmount(float d) {\n"                                                              \
+  "  if (uFogMode == 1) return 1.0 - exp(-uFogDensity * d);\n"                                \
+  "  if (uFogMode == 2) { float k = uFogDensity * d; return 1.0 - exp(-k * k); }\n"           \
+  "  return uFogEnd > uFogStart ? clamp((d - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0)\n" \
+  "                             : (d >= uFogEnd ? 1.0 : 0.0);\n"                              \
+  "}\n"
+
+const char* kMeshFragment = "#version 330 core\n" HR_FOG_GLSL R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -62,15 +78,63 @@ uniform bool uHasLight;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform bool uFog;
-uniform vec3 uFogColor;
-uniform float uFogStart;
-uniform float uFogEnd;
+uniform bool uReceiveShadows;
+// 0 no map, 1 one tap, 2 filtered.
+uniform int uShadowMode;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;
+uniform float uShadowNormalOffset;
+uniform float uShadowMapTexel;
+uniform float uShadowStrength;
+uniform float uShadowDistance;
+uniform int uBlobCount;
+// xyz: the middle of the caster's bottom; w: its footprint radius.
+uniform vec4 uBlobs[16];
+uniform float uBlobHeights[16];
 out vec4 fragColor;
+
+float mapShadow(vec3 n) {
+  // Pushing the look-up off the surface, further where the light grazes it, keeps lit faces
+  // from shadowing themselves without lifting the shadow off its caster's feet.
+  float ndl = clamp(dot(n, -uLightDirection), 0.0, 1.0);
+  vec3 p = vWorld + n * uShadowNormalOffset * (1.0 + 2.0 * (1.0 - ndl));
+  vec3 c = (uShadowMatrix * vec4(p, 1.0)).xyz;
+  if (any(lessThan(c, vec3(0.0))) || any(greaterThan(c, vec3(1.0)))) return 0.0;
+  if (uShadowMode == 1) return 1.0 - texture(uShadowMap, c);
+  // Four filtered taps a texel apart: 16 depth comparisons blended into a soft edge.
+  float o = uShadowMapTexel * 0.75;
+  float lit = texture(uShadowMap, c + vec3(-o, -o, 0.0)) + texture(uShadowMap, c + vec3(o, -o, 0.0)) +
+              texture(uShadowMap, c + vec3(-o, o, 0.0)) + texture(uShadowMap, c + vec3(o, o, 0.0));
+  return 1.0 - lit * 0.25;
+}
+
+float blobShadow() {
+  float shadow = 0.0;
+  for (int i = 0; i < uBlobCount; ++i) {
+    vec4 b = uBlobs[i];
+    float below = b.y - vWorld.y;
+    // The caster's own faces (all but its very bottom) are not under it.
+    if (below < -0.02 - 0.05 * uBlobHeights[i]) continue;
+    below = max(below, 0.0);
+    float r = b.w;
+    // Slid along the light from the caster's middle, the way its real shadow falls, but
+    // never far from its feet.
+    vec2 slide = uLightDirection.xz * ((below + 0.5 * uBlobHeights[i]) / max(-uLightDirection.y, 0.3));
+    float slideLength = length(slide);
+    if (slideLength > 1.5 * r) slide *= 1.5 * r / slideLength;
+    vec2 centre = b.xz + slide;
+    float k = 1.0 - smoothstep(r * 0.3, r * 1.15, length(vWorld.xz - centre));
+    k *= 1.0 - smoothstep(0.0, max(2.0 * r, 1.0), below);
+    shadow = max(shadow, 0.85 * k);
+  }
+  return shadow;
+}
+
 void main() {
   vec4 base = uColor * vColor;
   if (uTextured) base *= texture(uTexture, vUv);
   vec3 rgb = base.rgb;
+  float d = length(vWorld - uCameraPosition);
   if (uLit) {
     vec3 n;
     if (uFlat) {
@@ -82,18 +146,37 @@ void main() {
       if (!gl_FrontFacing) n = -n;
     }
     vec3 light = uAmbient;
-    if (uHasLight) light += uLightColor * max(dot(n, -uLightDirection), 0.0);
+    if (uHasLight) {
+      float direct = max(dot(n, -uLightDirection), 0.0);
+      if (uReceiveShadows && uShadowDistance > 0.0 && direct > 0.0) {
+        // Shadows thin out over the last fifth of their reach instead of ending in a line.
+        float fade = 1.0 - smoothstep(uShadowDistance * 0.8, uShadowDistance, d);
+        if (fade > 0.0) {
+          float shadow = uShadowMode > 0 ? mapShadow(n) : 0.0;
+          if (uBlobCount > 0) shadow = max(shadow, blobShadow());
+          direct *= 1.0 - uShadowStrength * shadow * fade;
+        }
+      }
+      light += uLightColor * direct;
+    }
     rgb *= light;
   }
   rgb += uEmission;
-  if (uFog) {
-    float d = length(vWorld - uCameraPosition);
-    float f = uFogEnd > uFogStart ? clamp((d - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0)
-                                  : (d >= uFogEnd ? 1.0 : 0.0);
-    rgb = mix(rgb, uFogColor, f);
-  }
+  if (uFog) rgb = mix(rgb, uFogColor, fogAmount(d));
   fragColor = vec4(rgb, base.a);
 }
+)";
+
+// Depth only, from the sun.
+const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main() { gl_Position = uLightViewProjection * (uModel * vec4(aPosition, 1.0)); }
+)";
+
+const char* kShadowFragment = R"(#version 330 core
+void main() {}
 )";
 
 // One triangle covering the screen; the fragment finds its view direction from the inverse
@@ -107,7 +190,7 @@ void main() {
 }
 )";
 
-const char* kSkyFragment = R"(#version 330 core
+const char* kSkyFragment = "#version 330 core\n" HR_FOG_GLSL R"(
 in vec2 vNdc;
 uniform mat4 uInverseViewProjection;
 uniform vec3 uCameraPosition;
@@ -115,12 +198,16 @@ uniform vec4 uSky;
 uniform vec4 uHorizon;
 uniform vec4 uGround;
 uniform float uExponent;
+uniform float uFogBand;
 out vec4 fragColor;
 void main() {
   vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
   vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
   float t = pow(abs(dir.y), uExponent);
   vec4 c = dir.y >= 0.0 ? mix(uHorizon, uSky, t) : mix(uHorizon, uGround, t);
+  // The fog rises into the sky at the horizon, where fully fogged ground meets it, so the
+  // world's far end melts into the sky instead of ending in an edge.
+  if (uFog) c.rgb = mix(c.rgb, uFogColor, 1.0 - smoothstep(0.0, uFogBand, dir.y));
   // Half a step of ordered dither hides the bands a slow gradient makes in 8 bits.
   const float bayer[16] = float[16](0., 8., 2., 10., 12., 4., 14., 6., 3., 11., 1., 9., 15., 7., 13., 5.);
   ivec2 p = ivec2(gl_FragCoord.xy) & 3;
@@ -195,7 +282,7 @@ void main() {
 }
 )";
 
-const char* kParticleFragment = R"(#version 330 core
+const char* kParticleFragment = "#version 330 core\n" HR_FOG_GLSL R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vWorld;
@@ -204,10 +291,6 @@ uniform bool uTextured;
 uniform sampler2D uTexture;
 uniform bool uAdditive;
 uniform vec3 uCameraPosition;
-uniform bool uFog;
-uniform vec3 uFogColor;
-uniform float uFogStart;
-uniform float uFogEnd;
 out vec4 fragColor;
 void main() {
   vec4 c = vColor * uTint;
@@ -220,9 +303,7 @@ void main() {
   }
   if (c.a <= 0.002) discard;
   if (uFog) {
-    float d = length(vWorld - uCameraPosition);
-    float f = uFogEnd > uFogStart ? clamp((d - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0)
-                                  : (d >= uFogEnd ? 1.0 : 0.0);
+    float f = fogAmount(length(vWorld - uCameraPosition));
     // Glow fades into fog; a blended particle takes the fog's colour like a surface.
     if (uAdditive) c.rgb *= 1.0 - f; else c.rgb = mix(c.rgb, uFogColor, f);
   }
@@ -326,6 +407,25 @@ std::vector<Vector3> weldedNormals(const Mesh& mesh) {
 
 }  // namespace
 
+// Where one program keeps the fog's uniforms.
+struct FogUniforms {
+  GLint on = -1, mode = -1, color = -1, start = -1, end = -1, density = -1;
+
+  static FogUniforms of(GLuint program) {
+    auto u = [program](const char* n) { return glGetUniformLocation(program, n); };
+    return {u("uFog"),      u("uFogMode"), u("uFogColor"),
+            u("uFogStart"), u("uFogEnd"),  u("uFogDensity")};
+  }
+  void set(const detail::SceneLighting& l) const {
+    glUniform1i(on, l.fog);
+    glUniform1i(mode, static_cast<int>(l.fogMode));
+    glUniform3fv(color, 1, glm::value_ptr(l.fogColor));
+    glUniform1f(start, l.fogStart);
+    glUniform1f(end, l.fogEnd);
+    glUniform1f(density, l.fogDensity);
+  }
+};
+
 // [SECTION] Renderer state
 
 struct GlRenderer::State {
@@ -334,33 +434,48 @@ struct GlRenderer::State {
   GLuint skyProgram = 0;
   GLuint outlineProgram = 0;
   GLuint particleProgram = 0;
+  GLuint shadowProgram = 0;
+  // The sun's depth from its side; a 1 × 1 map stays bound while no view draws one, so the
+  // scene shader's shadow sampler always has a depth texture behind it.
+  GLuint shadowFbo = 0, shadowTexture = 0;
+  int shadowSize = 0;
   // The particle quad's corners, and the instances streamed each draw.
   GLuint particleVao = 0, particleCorners = 0, particleInstances = 0;
   GLuint emptyVao = 0;  // the sky's triangle has no attributes, but core profile wants a VAO
   struct {
     GLint model, viewProjection, normalMatrix, color, emission, lit, flat, textured, texture,
-        cameraPosition, hasLight, lightDirection, lightColor, ambient, fog, fogColor, fogStart,
-        fogEnd;
+        cameraPosition, hasLight, lightDirection, lightColor, ambient, receiveShadows, shadowMode,
+        shadowMap, shadowMatrix, shadowNormalOffset, shadowMapTexel, shadowStrength, shadowDistance,
+        blobCount, blobs, blobHeights;
   } mu{};
+  FogUniforms meshFog, skyFog, particleFog;
   struct {
-    GLint inverseViewProjection, cameraPosition, sky, horizon, ground, exponent;
+    GLint model, lightViewProjection;
+  } shu{};
+  struct {
+    GLint inverseViewProjection, cameraPosition, sky, horizon, ground, exponent, fogBand;
   } su{};
   struct {
     GLint model, viewProjection, normalMatrix, viewport, width, color;
   } ou{};
   struct {
     GLint viewProjection, cameraRight, cameraUp, cameraPosition, facing, tint, textured, texture,
-        additive, fog, fogColor, fogStart, fogEnd;
+        additive;
   } pu{};
   // The multisampled scene target (when samples > 1) and the resolved single-sample frame.
   GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
   GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
   int width = 0, height = 0;
   bool haveFrame = false;
+  // The multisampled frame goes to the window in one resolving copy; frameFbo gets its own
+  // copy only when somebody reads the frame.
+  bool frameResolved = false;
   std::vector<Vertex> scratch;
   std::vector<ParticleInstance> instances;
   std::vector<ParticleInstance> sortedInstances;
   std::vector<std::pair<float, uint32_t>> particleOrder;
+  std::vector<Vector4> blobData;
+  std::vector<float> blobHeights;
 
   ~State() {
     token.reset();
@@ -371,6 +486,9 @@ struct GlRenderer::State {
     glDeleteProgram(skyProgram);
     glDeleteProgram(outlineProgram);
     glDeleteProgram(particleProgram);
+    glDeleteProgram(shadowProgram);
+    glDeleteFramebuffers(1, &shadowFbo);
+    glDeleteTextures(1, &shadowTexture);
     glDeleteVertexArrays(1, &particleVao);
     glDeleteBuffers(1, &particleCorners);
     glDeleteBuffers(1, &particleInstances);
@@ -425,6 +543,29 @@ struct GlRenderer::State {
   }
 
   GLuint sceneFbo() const { return msaaFbo ? msaaFbo : frameFbo; }
+
+  void ensureShadowMap(int size) {
+    if (size == shadowSize && shadowTexture) return;
+    if (!shadowTexture) glGenTextures(1, &shadowTexture);
+    if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    // Linear filtering of a comparing sampler blends four depth tests: soft edges for free.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glActiveTexture(GL_TEXTURE0);
+    shadowSize = size;
+  }
 
   GlMesh* upload(const Mesh& mesh) {
     auto& slot = mesh.gpuSlot().resource;
@@ -517,9 +658,39 @@ struct GlRenderer::State {
   }
 };
 
-// [SECTION] Outlines and particles
+// [SECTION] Shadows, outlines and particles
 
 namespace {
+
+void drawShadowMap(GlRenderer::State& s, const detail::ShadowMapView& map) {
+  glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
+  glViewport(0, 0, s.shadowSize, s.shadowSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  // Both sides: thin and open meshes (leaves, planes) cast too, and the back faces alone
+  // would lift shadows off the ground (the light leaking under a caster's feet). The slope
+  // offset takes the self-shadowing stripes off lit faces.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glUseProgram(s.shadowProgram);
+  glUniformMatrix4fv(s.shu.lightViewProjection, 1, GL_FALSE,
+                     glm::value_ptr(map.lightViewProjection));
+  for (const detail::DrawItem& item : map.casters) {
+    GlMesh* gpu = s.upload(*item.mesh);
+    glUniformMatrix4fv(s.shu.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    glBindVertexArray(gpu->vao);
+    const SubMesh& sub = item.mesh->subMesh(item.subMesh);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<size_t>(sub.indexStart) * 4));
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
 
 void drawOutlines(GlRenderer::State& s, const detail::CameraView& v, int w, int h) {
   glUseProgram(s.outlineProgram);
@@ -613,10 +784,7 @@ void drawParticles(GlRenderer::State& s, const detail::CameraView& v,
   glUniform1i(s.pu.texture, 0);
   if (textured) glBindTexture(GL_TEXTURE_2D, s.upload(*material->texture()));
   glUniform1i(s.pu.additive, additive);
-  glUniform1i(s.pu.fog, l.fog);
-  glUniform3fv(s.pu.fogColor, 1, glm::value_ptr(l.fogColor));
-  glUniform1f(s.pu.fogStart, l.fogStart);
-  glUniform1f(s.pu.fogEnd, l.fogEnd);
+  s.particleFog.set(l);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   if (additive) {
@@ -636,6 +804,15 @@ void drawParticles(GlRenderer::State& s, const detail::CameraView& v,
 }  // namespace
 
 // [SECTION] Frame
+
+GlRendererOptions rendererOptionsFor(RenderQuality quality) {
+  GlRendererOptions o;
+  if (quality == RenderQuality::Low) {
+    o.msaaSamples = 1;
+    o.shadows = ShadowQuality::Blob;
+  }
+  return o;
+}
 
 GlRenderer::GlRenderer() = default;
 
@@ -662,14 +839,18 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   if (!s.outlineProgram) return nullptr;
   s.particleProgram = link(kParticleVertex, kParticleFragment, error);
   if (!s.particleProgram) return nullptr;
+  s.shadowProgram = link(kShadowVertex, kShadowFragment, error);
+  if (!s.shadowProgram) return nullptr;
+  s.shu = {glGetUniformLocation(s.shadowProgram, "uModel"),
+           glGetUniformLocation(s.shadowProgram, "uLightViewProjection")};
   auto ou = [&](const char* n) { return glGetUniformLocation(s.outlineProgram, n); };
   s.ou = {ou("uModel"),    ou("uViewProjection"), ou("uNormalMatrix"),
           ou("uViewport"), ou("uWidth"),          ou("uColor")};
   auto pu = [&](const char* n) { return glGetUniformLocation(s.particleProgram, n); };
-  s.pu = {pu("uViewProjection"), pu("uCameraRight"), pu("uCameraUp"), pu("uCameraPosition"),
-          pu("uFacing"),         pu("uTint"),        pu("uTextured"), pu("uTexture"),
-          pu("uAdditive"),       pu("uFog"),         pu("uFogColor"), pu("uFogStart"),
-          pu("uFogEnd")};
+  s.pu = {pu("uViewProjection"), pu("uCameraRight"), pu("uCameraUp"),
+          pu("uCameraPosition"), pu("uFacing"),      pu("uTint"),
+          pu("uTextured"),       pu("uTexture"),     pu("uAdditive")};
+  s.particleFog = FogUniforms::of(s.particleProgram);
   glGenVertexArrays(1, &s.particleVao);
   glGenBuffers(1, &s.particleCorners);
   glGenBuffers(1, &s.particleInstances);
@@ -691,23 +872,50 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   glBindVertexArray(0);
 
   auto mu = [&](const char* n) { return glGetUniformLocation(s.meshProgram, n); };
-  s.mu = {mu("uModel"),          mu("uViewProjection"), mu("uNormalMatrix"),
-          mu("uColor"),          mu("uEmission"),       mu("uLit"),
-          mu("uFlat"),           mu("uTextured"),       mu("uTexture"),
-          mu("uCameraPosition"), mu("uHasLight"),       mu("uLightDirection"),
-          mu("uLightColor"),     mu("uAmbient"),        mu("uFog"),
-          mu("uFogColor"),       mu("uFogStart"),       mu("uFogEnd")};
+  s.mu = {mu("uModel"),
+          mu("uViewProjection"),
+          mu("uNormalMatrix"),
+          mu("uColor"),
+          mu("uEmission"),
+          mu("uLit"),
+          mu("uFlat"),
+          mu("uTextured"),
+          mu("uTexture"),
+          mu("uCameraPosition"),
+          mu("uHasLight"),
+          mu("uLightDirection"),
+          mu("uLightColor"),
+          mu("uAmbient"),
+          mu("uReceiveShadows"),
+          mu("uShadowMode"),
+          mu("uShadowMap"),
+          mu("uShadowMatrix"),
+          mu("uShadowNormalOffset"),
+          mu("uShadowMapTexel"),
+          mu("uShadowStrength"),
+          mu("uShadowDistance"),
+          mu("uBlobCount"),
+          mu("uBlobs"),
+          mu("uBlobHeights")};
+  s.meshFog = FogUniforms::of(s.meshProgram);
+  s.skyFog = FogUniforms::of(s.skyProgram);
   auto su = [&](const char* n) { return glGetUniformLocation(s.skyProgram, n); };
   s.su = {su("uInverseViewProjection"),
           su("uCameraPosition"),
           su("uSky"),
           su("uHorizon"),
           su("uGround"),
-          su("uExponent")};
+          su("uExponent"),
+          su("uFogBand")};
 
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   r->_samples = std::clamp(options.msaaSamples, 1, std::max(maxSamples, 1));
+  GLint maxTexture = 1024;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  r->_planOptions.shadows = options.shadows;
+  r->_planOptions.shadowMapSize = std::clamp(options.shadowMapSize, 16, std::max(maxTexture, 16));
+  s.ensureShadowMap(options.shadows == ShadowQuality::Map ? r->_planOptions.shadowMapSize : 1);
   const GLubyte* device = glGetString(GL_RENDERER);
   r->_deviceName = device ? reinterpret_cast<const char*>(device) : "unknown";
   return r;
@@ -715,29 +923,43 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
 
 void GlRenderer::renderFrame() {
   State& s = *_state;
-  detail::buildFramePlan(_plan);
+  detail::buildFramePlan(_plan, _planOptions);
   const int w = Screen::width(), h = Screen::height();
   s.ensureTargets(w, h, _samples);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo());
-  glViewport(0, 0, w, h);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  // No camera at all: a black frame, as an empty scene looks.
-  glClearColor(0, 0, 0, 1);
   glStencilMask(0xff);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  // No camera, or a first camera that keeps what is there: a black frame, as an empty scene
+  // looks. Otherwise the first camera's clear is the only one (a full-screen clear of a
+  // multisampled target is not free on a software renderer).
+  const bool firstClears =
+      !_plan.views.empty() && (_plan.views.front().clearFlags == CameraClearFlags::Skybox ||
+                               _plan.views.front().clearFlags == CameraClearFlags::SolidColor);
+  if (!firstClears) {
+    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo());
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
 
   const detail::SceneLighting& l = _plan.lighting;
   for (const detail::CameraView& v : _plan.views) {
+    // [SECTION] Shadow map
+    const bool mapped = v.shadowMap.enabled && !v.shadowMap.casters.empty();
+    if (mapped) drawShadowMap(s, v.shadowMap);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo());
+    glViewport(0, 0, w, h);
+
     // [SECTION] Background
     glDepthMask(GL_TRUE);
     switch (v.clearFlags) {
       case CameraClearFlags::Skybox:
       case CameraClearFlags::SolidColor:
         glClearColor(v.background.r, v.background.g, v.background.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        // The sky covers every pixel: its triangle is the colour clear.
+        glClear((v.sky ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         break;
       case CameraClearFlags::Depth:
         glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -759,6 +981,8 @@ void GlRenderer::renderFrame() {
       glUniform4fv(s.su.horizon, 1, glm::value_ptr(c.horizon));
       glUniform4fv(s.su.ground, 1, glm::value_ptr(c.ground));
       glUniform1f(s.su.exponent, c.exponent);
+      glUniform1f(s.su.fogBand, std::max(c.fogBand, 1e-3f));
+      s.skyFog.set(l);
       glBindVertexArray(s.emptyVao);
       glDrawArrays(GL_TRIANGLES, 0, 3);
     }
@@ -773,11 +997,36 @@ void GlRenderer::renderFrame() {
     glUniform3fv(s.mu.lightDirection, 1, glm::value_ptr(l.lightDirection));
     glUniform3fv(s.mu.lightColor, 1, glm::value_ptr(l.lightColor));
     glUniform3fv(s.mu.ambient, 1, glm::value_ptr(l.ambient));
-    glUniform1i(s.mu.fog, l.fog);
-    glUniform3fv(s.mu.fogColor, 1, glm::value_ptr(l.fogColor));
-    glUniform1f(s.mu.fogStart, l.fogStart);
-    glUniform1f(s.mu.fogEnd, l.fogEnd);
+    s.meshFog.set(l);
     glUniform1i(s.mu.texture, 0);
+    glUniform1i(s.mu.shadowMap, 1);
+    glUniform1f(s.mu.shadowStrength, l.shadowStrength);
+    glUniform1f(s.mu.shadowDistance, l.shadowDistance);
+    glUniform1i(s.mu.shadowMode, !mapped ? 0 : l.shadows == LightShadows::Hard ? 1 : 2);
+    if (mapped) {
+      // Clip space to the map's [0, 1] texture and depth range.
+      const Matrix4 toTexture =
+          glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
+      const Matrix4 shadowMatrix = toTexture * v.shadowMap.lightViewProjection;
+      glUniformMatrix4fv(s.mu.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+      glUniform1f(s.mu.shadowNormalOffset, v.shadowMap.texelWorld);
+      glUniform1f(s.mu.shadowMapTexel, 1.0f / static_cast<float>(s.shadowSize));
+    }
+    s.blobData.clear();
+    s.blobHeights.clear();
+    for (const detail::BlobShadow& b : v.blobs) {
+      s.blobData.emplace_back(b.bottom, b.radius);
+      s.blobHeights.push_back(b.height);
+    }
+    glUniform1i(s.mu.blobCount, static_cast<GLint>(s.blobData.size()));
+    if (!s.blobData.empty()) {
+      glUniform4fv(s.mu.blobs, static_cast<GLsizei>(s.blobData.size()),
+                   glm::value_ptr(s.blobData.front()));
+      glUniform1fv(s.mu.blobHeights, static_cast<GLsizei>(s.blobHeights.size()),
+                   s.blobHeights.data());
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
     glActiveTexture(GL_TEXTURE0);
 
     auto draw = [&](const detail::DrawItem& item) {
@@ -799,6 +1048,7 @@ void GlRenderer::renderFrame() {
       Color e = m.emission();
       glUniform3f(s.mu.emission, e.r, e.g, e.b);
       glUniform1i(s.mu.lit, m.lit());
+      glUniform1i(s.mu.receiveShadows, m.receiveShadows());
       glUniform1i(s.mu.flat, item.mesh->shading() == Shading::Flat);
       glUniform1i(s.mu.textured, m.texture() != nullptr);
       if (m.texture()) glBindTexture(GL_TEXTURE_2D, s.upload(*m.texture()));
@@ -843,25 +1093,29 @@ void GlRenderer::renderFrame() {
     glBindVertexArray(0);
   }
 
-  // [SECTION] Resolve and present
-  if (s.msaaFbo) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.msaaFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.frameFbo);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
+  // [SECTION] Present: one copy to the window (resolving the samples on the way)
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   s.haveFrame = true;
+  s.frameResolved = s.msaaFbo == 0;
   ++_frames;
 }
 
 bool GlRenderer::readFrame(PixelImage& out, std::string& error) const {
-  const State& s = *_state;
+  State& s = *_state;
   if (!s.haveFrame) {
     error = "no frame has been drawn yet";
     return false;
+  }
+  if (!s.frameResolved) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.frameFbo);
+    glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    s.frameResolved = true;
   }
   out.width = s.width;
   out.height = s.height;

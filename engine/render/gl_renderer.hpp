@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The OpenGL 3.3 core renderer. It draws into an off-screen multisampled target at Screen's
-// size, resolves it, and copies the result to the current context's default framebuffer, so
-// the last frame can be read back at any time (screenshots) whatever the swap did to the
-// window's buffers. It needs a current context (Window makes one) for its whole life.
+// The OpenGL 3.3 core renderer. It draws into an off-screen (multisampled) target at Screen's
+// size and resolves it straight into the current context's default framebuffer in one copy;
+// the target keeps the frame, so it can be read back at any time (screenshots) whatever the
+// swap did to the window's buffers. It needs a current context (Window makes one) for its
+// whole life.
 #pragma once
 
 #include <functional>
@@ -16,7 +17,14 @@ namespace engine {
 struct GlRendererOptions {
   // Multisampling of the scene; clamped to what the driver offers, 1 or less turns it off.
   int msaaSamples = 4;
+  ShadowQuality shadows = ShadowQuality::Map;
+  // Texels along a side of the sun's shadow map; clamped to what the driver offers.
+  int shadowMapSize = 1024;
 };
+
+// What the --quality option chooses.
+enum class RenderQuality { Low, High };
+GlRendererOptions rendererOptionsFor(RenderQuality quality);
 
 class GlRenderer final : public Renderer {
  public:

@@ -17,6 +17,8 @@ std::shared_ptr<Material> Material::clone() const {
   m->_transparent = _transparent;
   m->_doubleSided = _doubleSided;
   m->_emission = _emission;
+  m->_castShadows = _castShadows;
+  m->_receiveShadows = _receiveShadows;
   return m;
 }
 

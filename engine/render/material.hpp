@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // How a surface looks: a colour, an optional texture, lit or unlit, opaque or alpha-blended,
 // an emission, and named colour and float properties (the sky reads "_SkyColor",
-// "_HorizonColor", "_GroundColor" and "_Exponent"). Materials are shared by pointer: a
+// "_HorizonColor", "_GroundColor", "_Exponent" and "_FogBand"). Materials are shared by pointer: a
 // change shows on every renderer that uses the material.
 #pragma once
 
@@ -14,6 +14,13 @@
 #include "engine/render/texture.hpp"
 
 namespace engine {
+
+// How a surface throws its shadow.
+enum class ShadowCasting {
+  On,    // into the shadow map (a soft blob where the renderer draws no shadow map)
+  Blob,  // always a soft blob on what lies below: cheap, and calm on small moving things
+  Off,
+};
 
 enum class MaterialType {
   Standard,  // meshes
@@ -29,6 +36,8 @@ class Material {
   // Sharpness of the sky gradient: 1 is linear in the sine of the elevation, below 1 the
   // horizon band narrows.
   static constexpr std::string_view kExponent = "_Exponent";
+  // How far above the horizon the fog reaches into the sky (the sine of the elevation).
+  static constexpr std::string_view kFogBand = "_FogBand";
 
   explicit Material(std::string name = "Material", MaterialType type = MaterialType::Standard);
   Material(const Material&) = delete;
@@ -68,6 +77,12 @@ class Material {
   bool doubleSided() const { return _doubleSided; }
   void setDoubleSided(bool v) { _doubleSided = v; }
 
+  ShadowCasting castShadows() const { return _castShadows; }
+  void setCastShadows(ShadowCasting c) { _castShadows = c; }
+  // Whether shadows fall on this surface (unlit surfaces take none).
+  bool receiveShadows() const { return _receiveShadows; }
+  void setReceiveShadows(bool v) { _receiveShadows = v; }
+
   const std::map<std::string, Color, std::less<>>& colors() const { return _colors; }
   const std::map<std::string, float, std::less<>>& floats() const { return _floats; }
 
@@ -80,6 +95,8 @@ class Material {
   bool _lit = true;
   bool _transparent = false;
   bool _doubleSided = false;
+  ShadowCasting _castShadows = ShadowCasting::On;
+  bool _receiveShadows = true;
   Color _emission{0, 0, 0, 1};
 };
 

@@ -128,12 +128,26 @@ class Parser {
       Color c;
       if (!color(value, key, c)) return false;
       m.setEmission(c);
-    } else if (key == "lit" || key == "transparent" || key == "doubleSided") {
+    } else if (key == "lit" || key == "transparent" || key == "doubleSided" ||
+               key == "receiveShadows") {
       bool b = false;
       if (!boolean(value, key, b)) return false;
       if (key == "lit") m.setLit(b);
       if (key == "transparent") m.setTransparent(b);
       if (key == "doubleSided") m.setDoubleSided(b);
+      if (key == "receiveShadows") m.setReceiveShadows(b);
+    } else if (key == "castShadows") {
+      std::string c = value.is_string() ? value.get<std::string>() : "";
+      if (c == "on") {
+        m.setCastShadows(ShadowCasting::On);
+      } else if (c == "blob") {
+        m.setCastShadows(ShadowCasting::Blob);
+      } else if (c == "off") {
+        m.setCastShadows(ShadowCasting::Off);
+      } else {
+        return fail(key,
+                    fmt::format("expected \"on\", \"blob\" or \"off\", got {}", describe(value)));
+      }
     } else if (key == "texture") {
       if (!value.is_string())
         return fail(key, fmt::format("expected a file path, got {}", describe(value)));
@@ -161,7 +175,7 @@ class Parser {
     } else {
       return fail(key,
                   "unknown field (known: name, type, color, emission, lit, transparent, "
-                  "doubleSided, texture, colors, floats)");
+                  "doubleSided, castShadows, receiveShadows, texture, colors, floats)");
     }
     return true;
   }

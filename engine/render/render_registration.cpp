@@ -12,6 +12,8 @@
 #include "engine/render/meshes.hpp"
 #include "engine/render/outline.hpp"
 #include "engine/render/particle_system.hpp"
+#include "engine/render/render_settings.hpp"
+#include "engine/render/scene_render_settings.hpp"
 #include "engine/render/virtual_camera.hpp"
 
 namespace engine {
@@ -216,10 +218,34 @@ void registerRenderTypes() {
             [](ParticleSystem& p, int s) { p.setRandomSeed(static_cast<uint32_t>(s)); });
   });
 
+  registerEnum<LightShadows>(
+      "LightShadows",
+      {{"None", LightShadows::None}, {"Hard", LightShadows::Hard}, {"Soft", LightShadows::Soft}});
   registerComponent<Light>("Light", [](TypeBuilder<Light>& t) {
     t.property<Color>("color", &Light::color, &Light::setColor, FieldHint::Color)
-        .property<float>("intensity", &Light::intensity, &Light::setIntensity);
+        .property<float>("intensity", &Light::intensity, &Light::setIntensity)
+        .property<LightShadows>("shadows", &Light::shadows, &Light::setShadows)
+        .property<float>("shadowStrength", &Light::shadowStrength, &Light::setShadowStrength);
   });
+
+  registerEnum<FogMode>("FogMode", {{"Linear", FogMode::Linear},
+                                    {"Exponential", FogMode::Exponential},
+                                    {"ExponentialSquared", FogMode::ExponentialSquared}});
+  registerComponent<SceneRenderSettings>("SceneRenderSettings",
+                                         [](TypeBuilder<SceneRenderSettings>& t) {
+                                           using S = SceneRenderSettings;
+                                           t.field("fog", &S::_fog)
+                                               .field("fogMode", &S::_fogMode)
+                                               .color("fogColor", &S::_fogColor)
+                                               .field("fogStartDistance", &S::_fogStartDistance)
+                                               .field("fogEndDistance", &S::_fogEndDistance)
+                                               .field("fogDensity", &S::_fogDensity)
+                                               .color("ambientLight", &S::_ambientLight)
+                                               .field("skybox", &S::_skybox)
+                                               .field("sun", &S::_sun)
+                                               .field("shadowDistance", &S::_shadowDistance)
+                                               .operation("apply", &S::apply);
+                                         });
 }
 
 }  // namespace engine

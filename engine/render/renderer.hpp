@@ -32,10 +32,12 @@ class Renderer {
   bool saveScreenshot(const std::string& path, std::string& error) const;
 
   const RenderStats& stats() const { return _plan.stats; }
+  ShadowQuality shadowQuality() const { return _planOptions.shadows; }
   int framesRendered() const { return _frames; }
 
  protected:
   detail::FramePlan _plan;
+  detail::FramePlanOptions _planOptions;
   int _frames = 0;
 };
 

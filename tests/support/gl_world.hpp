@@ -25,7 +25,7 @@ class GlWorldTest : public ::testing::Test {
     std::string error;
     window = openOffscreenWindow(error);
     if (!window) GTEST_SKIP() << "no OpenGL surface can be made here: " << error;
-    auto gl = GlRenderer::create(error);
+    auto gl = GlRenderer::create(rendererOptions, error);
     ASSERT_NE(gl, nullptr) << error;
     renderer = gl.get();
     world = std::make_unique<TestWorld>();
@@ -48,6 +48,8 @@ class GlWorldTest : public ::testing::Test {
     return img;
   }
 
+  // Set in a derived fixture's constructor to draw with other options.
+  GlRendererOptions rendererOptions;
   std::unique_ptr<Window> window;
   GlRenderer* renderer = nullptr;
   std::unique_ptr<TestWorld> world;

@@ -164,7 +164,8 @@ TEST_F(GlScene, LitHoopCubeFogAndSkyLandWhereTheCameraPutsThem) {
     int above = hy + 40;
     Ray low = cam.screenPointToRay({cx + 0.5f, above + 0.5f, 0});
     ASSERT_GT(low.direction.y, 0.0f);
-    Color wantLow = skyColor(colors, low.direction);
+    // Fog rises into the sky only just above the horizon, so this is part fog.
+    Color wantLow = skyColor(colors, low.direction, fog);
     EXPECT_TRUE(near(pixel(img, cx, above), wantLow, 3));
     // The two ends of the gradient differ: blue over the top, warm near the horizon.
     EXPECT_GT(pixel(img, cx, top).b - pixel(img, cx, top).r, 60);

@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: MIT
+// Shadows, fog by distance and the sky's gradient, drawn off screen and checked at the
+// pixels the camera maths predicts: a lit cube on a floor with the sun coming from the left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/game_object.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/mesh_factory.hpp"
+#include "engine/render/mesh_filter.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/render_settings.hpp"
+#include "engine/render/sky.hpp"
+#include "tests/support/gl_world.hpp"
+#include "tests/support/pixels.hpp"
+
+namespace engine::test {
+namespace {
+
+// Travelling right and down at 45°: the shadow of the cube falls on its right (+X) side.
+const Vector3 kSunTravel = glm::normalize(Vector3(1, -1, 0));
+constexpr float kAmbient = 0.35f;
+constexpr float kSun = 0.8f;
+constexpr float kStrength = 1.0f;
+const Color kFloor{0.5f, 0.8f, 0.5f, 1};
+
+struct ShadowCase {
+  const char* name;
+  ShadowQuality quality;
+  ShadowCasting casting;
+};
+
+class GlShadow : public GlWorldTest, public ::testing::WithParamInterface<ShadowCase> {
+ protected:
+  GlShadow() { rendererOptions.shadows = GetParam().quality; }
+
+  MeshRenderer& place(const char* name, std::shared_ptr<Mesh> mesh, const Color& color,
+                      const Vector3& at) {
+    GameObject* o = world->create(name);
+    o->transform().setPosition(at);
+    o->addComponent<MeshFilter>().setSharedMesh(std::move(mesh));
+    auto& r = o->addComponent<MeshRenderer>();
+    auto m = std::make_shared<Material>(name);
+    m->setColor(color);
+    r.setSharedMaterial(m);
+    return r;
+  }
+
+  // A floor, a unit cube standing on it, the sun and a camera looking down at the cube.
+  void buildScene(ShadowCasting casting) {
+    RenderSettings::setAmbientLight({kAmbient, kAmbient, kAmbient, 1});
+    RenderSettings::setShadowDistance(40);
+    GameObject* sun = world->create("Sun");
+    sun->transform().setRotation(lookRotation(kSunTravel));
+    auto& light = sun->addComponent<Light>();
+    light.setColor(Colors::white);
+    light.setIntensity(kSun);
+    light.setShadowStrength(kStrength);
+
+    GameObject* camObject = world->create("Camera");
+    camObject->transform().setPositionAndRotation({0, 6, -6}, lookRotation({0, -1, 1}));
+    camera = &camObject->addComponent<Camera>();
+    camera->setClearFlags(CameraClearFlags::SolidColor);
+    camera->setBackgroundColor(Colors::black);
+
+    auto& floor = place("Floor", MeshFactory::plane(10, 10), kFloor, {0, 0, 0});
+    floor.sharedMaterial()->setCastShadows(ShadowCasting::Off);
+    auto& cube = place("Cube", MeshFactory::cube(1.0f), {0.9f, 0.4f, 0.3f, 1}, {0, 0.5f, 0});
+    cube.sharedMaterial()->setCastShadows(casting);
+  }
+
+  Rgb at(const PixelImage& img, const Vector3& world) {
+    Vector3 s = camera->worldToScreenPoint(world);
+    return pixel(img, int(s.x), int(s.y));
+  }
+
+  Camera* camera = nullptr;
+};
+
+// The floor's green channel, lit by ambient light and the sun at 45° (and nothing else).
+int openFloorGreen() {
+  return int(std::lround(std::min(kFloor.g * (kAmbient + kSun * std::sqrt(0.5f)), 1.0f) * 255));
+}
+
+TEST_P(GlShadow, TheCubeShadowsTheFloorOnTheSideAwayFromTheLightOnly) {
+  buildScene(GetParam().casting);
+  PixelImage img = frame();
+  const int open = openFloorGreen();
+
+  Rgb far = at(img, {-3.0f, 0, 2.5f});
+  EXPECT_NEAR(far.g, open, 3) << "open floor, far from the cube, is fully lit (no acne)";
+  Rgb lit = at(img, {-0.8f, 0, 0});
+  EXPECT_NEAR(lit.g, open, 3) << "the floor beside the cube on the light's side " << lit;
+  Rgb shade = at(img, {0.8f, 0, 0});
+  EXPECT_LT(shade.g, open - 30) << "the floor beside the cube away from the light " << shade;
+  // The far side of the shadow: a unit cube's shadow at 45° ends one unit past its side.
+  Rgb beyond = at(img, {2.6f, 0, 0});
+  EXPECT_NEAR(beyond.g, open, 3) << "past the shadow's end " << beyond;
+}
+
+TEST_P(GlShadow, NoShadowFallsWhereShadowsAreOffOrOutOfReach) {
+  buildScene(GetParam().casting);
+  const int open = openFloorGreen();
+  {
+    SCOPED_TRACE("shadow distance 0");
+    RenderSettings::setShadowDistance(0);
+    EXPECT_NEAR(at(frame(), {0.8f, 0, 0}).g, open, 3);
+  }
+  {
+    SCOPED_TRACE("the light casts none");
+    RenderSettings::setShadowDistance(40);
+    GameObject* sun = world->create("Shadowless Sun");
+    sun->transform().setRotation(lookRotation(kSunTravel));
+    auto& light = sun->addComponent<Light>();
+    light.setColor(Colors::white);
+    light.setIntensity(kSun);
+    light.setShadows(LightShadows::None);
+    RenderSettings::setSun(&light);
+    // The chosen sun lights instead of the first light (not as well as it), so the floor
+    // keeps its level.
+    EXPECT_NEAR(at(frame(), {0.8f, 0, 0}).g, open, 3);
+    RenderSettings::setSun(nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GlShadow,
+                         ::testing::Values(ShadowCase{"Map", ShadowQuality::Map, ShadowCasting::On},
+                                           ShadowCase{"BlobAtLowQuality", ShadowQuality::Blob,
+                                                      ShadowCasting::On},
+                                           ShadowCase{"BlobChosenByTheMaterial", ShadowQuality::Map,
+                                                      ShadowCasting::Blob}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+using GlShadowMap = GlShadow;
+
+TEST_P(GlShadowMap, TheShadowTouchesItsCasterAndLeavesLitFacesClean) {
+  buildScene(ShadowCasting::On);
+  PixelImage img = frame();
+  const int open = openFloorGreen();
+  // Right at the foot of the shadowed side: a shadow lifted off its caster (light leaking
+  // under it) would show lit floor here.
+  Rgb foot = at(img, {0.56f, 0, 0});
+  EXPECT_LT(foot.g, open - 30) << foot;
+  // The cube's top faces the sun at 45°: lit evenly, with no stripes of self-shadow.
+  const Color cubeColor{0.9f, 0.4f, 0.3f, 1};
+  const int topRed =
+      int(std::lround(std::min(cubeColor.r * (kAmbient + kSun * std::sqrt(0.5f)), 1.0f) * 255));
+  for (float x : {-0.35f, -0.1f, 0.1f, 0.35f}) {
+    for (float z : {-0.3f, 0.0f, 0.3f}) {
+      EXPECT_NEAR(at(img, {x, 1.0f, z}).r, topRed, 3) << "top of the cube at " << x << ", " << z;
+    }
+  }
+  EXPECT_GT(renderer->stats().shadowCasters, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quality, GlShadowMap,
+                         ::testing::Values(ShadowCase{"Map", ShadowQuality::Map,
+                                                      ShadowCasting::On}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// [SECTION] Fog and sky
+
+class GlFog : public GlWorldTest {
+ protected:
+  Camera& levelCamera() {
+    GameObject* camObject = world->create("Camera");
+    Camera& cam = camObject->addComponent<Camera>();
+    cam.setClearFlags(CameraClearFlags::SolidColor);
+    cam.setBackgroundColor(Colors::black);
+    cam.setFarClipPlane(1000);
+    return cam;
+  }
+};
+
+struct FogCase {
+  const char* name;
+  FogMode mode;
+  float distance;
+};
+
+TEST_F(GlFog, FarObjectsBlendTowardTheFogColourByTheSetDistances) {
+  levelCamera();
+  const Color fog{0.9f, 0.7f, 0.8f, 1};
+  const Color surface{0.1f, 0.3f, 0.9f, 1};
+  RenderSettings::setFog(true);
+  RenderSettings::setFogColor(fog);
+  RenderSettings::setFogStartDistance(20);
+  RenderSettings::setFogEndDistance(60);
+  RenderSettings::setFogDensity(0.03f);
+  GameObject* quad = world->create("Quad");
+  quad->addComponent<MeshFilter>().setSharedMesh(MeshFactory::quad(1000.0f));
+  auto& r = quad->addComponent<MeshRenderer>();
+  auto m = std::make_shared<Material>("Wall");
+  m->setColor(surface);
+  m->setLit(false);
+  m->setDoubleSided(true);
+  r.setSharedMaterial(m);
+
+  const FogCase cases[] = {
+      {"linear, before the start", FogMode::Linear, 15},
+      {"linear, a quarter in", FogMode::Linear, 30},
+      {"linear, halfway", FogMode::Linear, 40},
+      {"linear, past the end", FogMode::Linear, 90},
+      {"exponential", FogMode::Exponential, 30},
+      {"exponential squared", FogMode::ExponentialSquared, 30},
+  };
+  for (const FogCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderSettings::setFogMode(c.mode);
+    quad->transform().setPosition({0, 0, c.distance});
+    PixelImage img = frame();
+    const float f = RenderSettings::fogFactor(c.distance);
+    const Color want(glm::mix(Vector3(surface), Vector3(fog), f), 1);
+    EXPECT_TRUE(near(pixel(img, img.width / 2, img.height / 2), want, 3)) << "fog " << f;
+  }
+  // The cases above cover the whole range: none, part and all of the fog.
+  RenderSettings::setFogMode(FogMode::Linear);
+  EXPECT_EQ(RenderSettings::fogFactor(15), 0.0f);
+  EXPECT_EQ(RenderSettings::fogFactor(90), 1.0f);
+}
+
+TEST_F(GlFog, TheSkyShowsItsGradientAboveTheHorizonAndTheFogOnlyAtIt) {
+  Camera& cam = levelCamera();
+  cam.setClearFlags(CameraClearFlags::Skybox);
+  auto sky = std::make_shared<Material>("Sky", MaterialType::Sky);
+  const Color top{0.15f, 0.4f, 0.95f, 1}, horizon{1.0f, 0.9f, 0.8f, 1}, ground{0.3f, 0.2f, 0.4f, 1};
+  sky->setColor(Material::kSkyColor, top);
+  sky->setColor(Material::kHorizonColor, horizon);
+  sky->setColor(Material::kGroundColor, ground);
+  RenderSettings::setSkybox(sky);
+  const SkyColors colors = skyColors(*sky);
+  const Color fog{0.95f, 0.75f, 0.85f, 1};
+  const int cx = 270;
+  auto look = [&](int y) { return cam.screenPointToRay({cx + 0.5f, y + 0.5f, 0}).direction; };
+  {
+    SCOPED_TRACE("no fog: the gradient from the horizon up");
+    PixelImage img = frame();
+    int lastBlue = -1;
+    for (int y = 490; y < 960; y += 40) {
+      Rgb got = pixel(img, cx, y);
+      EXPECT_TRUE(near(got, skyColor(colors, look(y)), 3)) << "row " << y;
+      EXPECT_GT(got.b, lastBlue) << "bluer with every row up, row " << y;
+      lastBlue = got.b;
+    }
+    EXPECT_GT(pixel(img, cx, 959).b - pixel(img, cx, 959).r, 40) << "blue at the top";
+  }
+  {
+    SCOPED_TRACE("fog: its colour at the horizon, the plain gradient higher up");
+    RenderSettings::setFog(true);
+    RenderSettings::setFogColor(fog);
+    PixelImage img = frame();
+    EXPECT_TRUE(near(pixel(img, cx, 478), fog, 3)) << "just below the horizon";
+    for (int y : {500, 520, 700, 900}) {
+      Color want = skyColor(colors, look(y), fog);
+      EXPECT_TRUE(near(pixel(img, cx, y), want, 3)) << "row " << y;
+    }
+    EXPECT_TRUE(near(pixel(img, cx, 900), skyColor(colors, look(900)), 3))
+        << "high up the fog has no part";
+  }
+}
+
+}  // namespace
+}  // namespace engine::test
