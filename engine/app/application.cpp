@@ -9,6 +9,7 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/app/graphics_settings.hpp"
 #include "engine/app/paths.hpp"
 #include "engine/app/type_registration.hpp"
 #include "engine/core/engine.hpp"
@@ -123,6 +124,18 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
   }
   DesktopPlatform platform({dataDir, o.headless, sdkConfig, platformConfig});
 
+  RenderQuality quality = RenderQuality::High;
+  {
+    std::string error;
+    GraphicsSettings graphics =
+        loadGraphicsSettings((fs::path(dataDir) / "settings.json").string(), error);
+    if (!error.empty()) {
+      Log::error("{} (drawing at high quality)", error);
+      EventLog::write("error", {{"message", error}});
+    }
+    quality = o.quality.value_or(graphics.quality.value_or(RenderQuality::High));
+  }
+
   // A screenshot of a headless run is drawn off screen: no display is needed.
   bool wantsGl = !o.headless || !o.screenshot.empty();
   if (o.headless && wantsGl && !std::getenv("SDL_VIDEODRIVER")) {
@@ -164,7 +177,7 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
     RenderModule& render = engine.addModule<RenderModule>();
     if (window) {
       std::string error;
-      auto gl = GlRenderer::create(error);
+      auto gl = GlRenderer::create(rendererOptionsFor(quality), error);
       if (!gl) {
         std::fprintf(stderr, "hooprunner: cannot draw with OpenGL: %s\n", error.c_str());
         return kExitFailure;
@@ -173,8 +186,9 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
       Window* w = window.get();
       render.setPresent([w] { w->swap(); });
     }
-    Log::info("Hoop Runner starting ({}, {} renderer)", o.headless ? "headless" : "window",
-              render.renderer().name());
+    Log::info("Hoop Runner starting ({}, {} renderer, {} quality)",
+              o.headless ? "headless" : "window", render.renderer().name(),
+              quality == RenderQuality::Low ? "low" : "high");
     if (assetsDir.empty()) {
       std::fprintf(stderr, "hooprunner: no assets directory found (set --assets DIR)\n");
       return kExitBadInput;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/app/options.hpp"
 
+#include "engine/app/graphics_settings.hpp"
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -38,6 +40,9 @@ std::string usageText() {
   --level K               load level K (a build index) at start-up instead of the level order
   --debug                 debug mode: no SDK set-up, adverts, analytics or progression events
   --first-launch          write the first-launch values again (resets progress, cash, skins)
+  --quality low|high      low: blob shadows and no multisampling, for weak devices; high:
+                          a soft shadow map and multisampling (default: the "quality" of
+                          settings.json in the data directory, else high)
   --levels-to-skip LIST   build indices the random level order never picks, e.g. 2,5
   --validate [DIR]        check every scene, template and asset file under DIR and exit
   --help                  this text
@@ -145,6 +150,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         start = comma + 1;
       }
       o.levelsToSkip = list;
+    } else if (name == "--quality") {
+      if (!value(v)) return needValue("low or high");
+      auto q = parseQuality(v);
+      if (!q)
+        return fail(fmt::format("option --quality: \"{}\" is not a quality (low or high)", v));
+      o.quality = q;
     } else if (name == "--validate") {
       // The directory is optional.
       std::string dir;

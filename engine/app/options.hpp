@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/gl_renderer.hpp"
+
 namespace engine {
 
 struct AppOptions {
@@ -28,6 +30,8 @@ struct AppOptions {
   bool debug = false;
   bool firstLaunch = false;
   std::optional<std::vector<int>> levelsToSkip;
+  // --quality; unset: the settings file's value, else high.
+  std::optional<RenderQuality> quality;
   bool help = false;
 };
 

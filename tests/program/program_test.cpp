@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "tests/program/run_program.hpp"
 
@@ -53,6 +55,7 @@ TEST_F(ProgramTest, BadOptionsExitTwoNamingTheOption) {
       {{"--levels-to-skip", "2,x"}, "\"x\""},
       {{"--levels-to-skip", "2,,5"}, "--levels-to-skip"},
       {{"--debug=1"}, "--debug"},
+      {{"--quality", "ultra"}, "\"ultra\" is not a quality"},
   };
   program::writeFile(path("bad.json"), R"({"events": [{"frame": 3, "tap": [2, 0.5]}]})");
   program::writeFile(path("sdk.json"), R"({"advertDuration": "long"})");
@@ -67,6 +70,29 @@ TEST_F(ProgramTest, BadOptionsExitTwoNamingTheOption) {
     EXPECT_EQ(r.status, 2) << c.args[0] << ": " << r.output;
     EXPECT_NE(r.output.find(c.mention), std::string::npos) << r.output;
   }
+}
+
+TEST_F(ProgramTest, AMalformedSettingsFileIsReportedKeptAndTheGameStillRuns) {
+  const std::string data = path("data");
+  std::filesystem::create_directories(data);
+  const std::string settings = data + "/settings.json";
+  const std::string text = R"({"quality": "potato", "volume": 3})";
+  program::writeFile(settings, text);
+  const std::string log = path("log.jsonl");
+  auto r = program::run({"--headless", "--frames", "3", "--data-dir", data, "--event-log", log});
+  ASSERT_EQ(r.status, 0) << r.output;
+  bool reported = false;
+  for (const auto& e : program::readEventLog(log)) {
+    if (e["event"] == "error") {
+      std::string m = e["message"];
+      reported = reported || (m.find("settings.json") != std::string::npos &&
+                              m.find("\"quality\"") != std::string::npos);
+    }
+  }
+  EXPECT_TRUE(reported) << "an error event names the file and the field";
+  std::ifstream in(settings);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, text) << "the player's file is left as it was";
 }
 
 TEST_F(ProgramTest, HelpListsTheOptions) {

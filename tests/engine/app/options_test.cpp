@@ -41,3 +41,31 @@ TEST(Options, ScreenshotAfterTheLastFrameIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Options, QualityIsLowOrHighAndAnythingElseIsNamedInTheError) {
+  auto low = parseOptions({"--quality", "low"});
+  ASSERT_TRUE(low.options) << low.error;
+  EXPECT_EQ(low.options->quality, engine::RenderQuality::Low);
+  auto high = parseOptions({"--quality=high"});
+  ASSERT_TRUE(high.options) << high.error;
+  EXPECT_EQ(high.options->quality, engine::RenderQuality::High);
+  EXPECT_FALSE(parseOptions({}).options->quality) << "unset: the settings file decides";
+
+  struct Bad {
+    std::vector<std::string> args;
+    const char* inError;
+  };
+  const Bad bad[] = {{{"--quality", "ultra"}, "\"ultra\" is not a quality"},
+                     {{"--quality", "LOW"}, "\"LOW\" is not a quality"},
+                     {{"--quality"}, "needs low or high"},
+                     {{"--quality", "--headless"}, "needs low or high"}};
+  for (const Bad& b : bad) {
+    auto r = parseOptions(b.args);
+    EXPECT_FALSE(r.options) << b.inError;
+    EXPECT_NE(r.error.find(b.inError), std::string::npos) << r.error;
+  }
+}
+
+}  // namespace
