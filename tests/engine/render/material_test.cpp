@@ -113,6 +113,7 @@ class MaterialFiles : public ::testing::Test {
 TEST_F(MaterialFiles, LoadsEveryFieldAndSharesOneMaterialPerPath) {
   write("materials/hoop.json", R"({"name": "Hoop", "color": "#ff8800ff", "lit": false,
       "transparent": true, "emission": [0.1, 0.2, 0.3], "doubleSided": true,
+      "castShadows": "blob", "receiveShadows": false,
       "floats": {"_Shine": 0.5}, "colors": {"_Rim": "#fff"}})");
   std::string error;
   auto m = Materials::load("materials/hoop.json", error);
@@ -124,6 +125,10 @@ TEST_F(MaterialFiles, LoadsEveryFieldAndSharesOneMaterialPerPath) {
   EXPECT_FALSE(m->lit());
   EXPECT_TRUE(m->transparent());
   EXPECT_TRUE(m->doubleSided());
+  EXPECT_EQ(m->castShadows(), ShadowCasting::Blob);
+  EXPECT_FALSE(m->receiveShadows());
+  EXPECT_EQ(m->clone()->castShadows(), ShadowCasting::Blob) << "an instance keeps it";
+  EXPECT_FALSE(m->clone()->receiveShadows());
   EXPECT_NEAR(m->emission().b, 0.3f, 1e-6f);
   EXPECT_FLOAT_EQ(m->getFloat("_Shine"), 0.5f);
   EXPECT_EQ(m->getColor("_Rim"), Colors::white);
@@ -163,6 +168,9 @@ TEST_F(MaterialFiles, MalformedFilesNameTheFileAndTheField) {
       {R"({"lit": "yes"})", {"field \"lit\"", "true or false"}},
       {R"({"transparent": 1})", {"field \"transparent\"", "true or false"}},
       {R"({"type": "glass"})", {"field \"type\"", "\"standard\" or \"sky\""}},
+      {R"({"castShadows": true})", {"field \"castShadows\"", "\"on\", \"blob\" or \"off\""}},
+      {R"({"castShadows": "soft"})", {"field \"castShadows\"", "\"soft\""}},
+      {R"({"receiveShadows": "no"})", {"field \"receiveShadows\"", "true or false"}},
       {R"({"colour": "#ffffff"})", {"field \"colour\"", "unknown field"}},
       {R"({"colors": {"_SkyColor": 3}})", {"field \"colors._SkyColor\"", "expected a colour"}},
       {R"({"floats": {"_Exponent": "x"}})", {"field \"floats._Exponent\"", "a number"}},

@@ -211,4 +211,160 @@ TEST(Sky, GradientRunsFromGroundThroughHorizonToSky) {
   EXPECT_EQ(skyColors(plain).ground, Color(0.3f, 0.3f, 0.3f, 1));
 }
 
+// [SECTION] Shadows in the frame plan
+
+TEST(RenderSettings, ExponentialFogModesFollowTheirFormulas) {
+  RenderSettings::reset();
+  RenderSettings::setFog(true);
+  RenderSettings::setFogDensity(0.02f);
+  RenderSettings::setFogMode(FogMode::Exponential);
+  EXPECT_NEAR(RenderSettings::fogFactor(50), 1 - std::exp(-1.0f), 1e-6f);
+  RenderSettings::setFogMode(FogMode::ExponentialSquared);
+  EXPECT_NEAR(RenderSettings::fogFactor(50), 1 - std::exp(-1.0f), 1e-6f);
+  EXPECT_NEAR(RenderSettings::fogFactor(25), 1 - std::exp(-0.25f), 1e-6f);
+  EXPECT_EQ(RenderSettings::fogFactor(0), 0.0f);
+  RenderSettings::setFogDensity(-1);
+  EXPECT_EQ(RenderSettings::fogDensity(), 0.0f) << "a negative density would brighten";
+  RenderSettings::reset();
+}
+
+TEST_F(RenderScene, TheShadowBoxCoversTheViewAndKeepsItsSizeAndTexelGridAsTheCameraMoves) {
+  const Vector3 light = glm::normalize(Vector3(0.3f, -1, 0.6f));
+  const float distance = 40;
+  const int size = 1024;
+  struct Pose {
+    Vector3 at;
+    Vector3 euler;
+  };
+  const Pose poses[] = {{{0, 7, -9}, {22, 0, 0}},
+                        {{0.013f, 7, -8.99f}, {22, 0, 0}},
+                        {{35.2f, 9, 120.7f}, {30, 75, 0}},
+                        {{-3, 2, 4}, {-5, 200, 3}}};
+  float radius = -1;
+  Vector4 origin0(0.0f);
+  for (size_t i = 0; i < std::size(poses); ++i) {
+    SCOPED_TRACE(i);
+    camera->transform().setPositionAndRotation(poses[i].at, euler(poses[i].euler));
+    detail::ShadowMapView m = detail::fitShadowMap(*camera, light, distance, size);
+    ASSERT_TRUE(m.enabled);
+    if (radius < 0) radius = m.radius;
+    EXPECT_FLOAT_EQ(m.radius, radius) << "the box does not breathe as the camera turns";
+    EXPECT_FLOAT_EQ(m.texelWorld, 2 * m.radius / size);
+    // Every corner of the shadowed stretch of the view lies inside the box.
+    const Matrix4 slice = glm::perspective(camera->fieldOfView() * kDeg2Rad, camera->aspect(),
+                                           camera->nearClipPlane(), distance) *
+                          camera->worldToCameraMatrix();
+    const Matrix4 back = glm::inverse(slice);
+    for (int c = 0; c < 8; ++c) {
+      Vector4 ndc(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1, 1);
+      Vector4 world = back * ndc;
+      Vector4 inBox = m.lightViewProjection * (world / world.w);
+      for (int k = 0; k < 3; ++k) EXPECT_LE(std::fabs(inBox[k]), 1.0f + 1e-4f) << "corner " << c;
+    }
+    // The box moves in whole texels: one fixed world point lands on the same place within a
+    // texel for every pose.
+    Vector4 origin = m.lightViewProjection * Vector4(0, 0, 0, 1);
+    if (i == 0) origin0 = origin;
+    for (int k = 0; k < 2; ++k) {
+      float texels = (origin[k] - origin0[k]) * 0.5f * size;
+      EXPECT_NEAR(texels, std::round(texels), 2e-2f) << "axis " << k;
+    }
+  }
+  camera->setFarClipPlane(0.2f);
+  EXPECT_FALSE(detail::fitShadowMap(*camera, light, distance, size).enabled)
+      << "a view shorter than its near plane has nothing to shadow";
+}
+
+TEST_F(RenderScene, CastersAndBlobsFollowTheMaterialsAndTheQuality) {
+  GameObject* sunObject = world.create("Sun");
+  sunObject->transform().setRotation(euler(60, 0, 0));
+  sunObject->addComponent<Light>();
+  RenderSettings::setShadowDistance(50);
+  auto blobOnly = std::make_shared<Material>("Blob");
+  blobOnly->setCastShadows(ShadowCasting::Blob);
+  auto none = std::make_shared<Material>("None");
+  none->setCastShadows(ShadowCasting::Off);
+  auto glass = std::make_shared<Material>("Glass");
+  glass->setTransparent(true);
+  place("InView", {0, 0, 10}, opaque);
+  // Behind the camera, out of view, but between the sun and the ground the view shows.
+  place("Behind", {0, 3, -2}, opaque);
+  place("Pebble", {1, 0, 8}, blobOnly);
+  place("Ghost", {-1, 0, 8}, none);
+  place("Window", {2, 0, 12}, glass);
+  auto& floor = place("Floor", {0, -1, 20}, opaque, MeshFactory::plane(10, 1));
+  floor.transform().setLocalScale({4, 1, 4});
+
+  struct Case {
+    const char* name;
+    ShadowQuality quality;
+    size_t casters;
+    size_t blobs;
+  };
+  const Case cases[] = {
+      // InView, Behind and Floor into the map; Pebble as a blob.
+      {"map", ShadowQuality::Map, 3, 1},
+      // Every caster a blob, but the flat floor, which would darken all it lies on.
+      {"blob", ShadowQuality::Blob, 0, 3},
+      {"off", ShadowQuality::Off, 0, 0},
+  };
+  world.tick();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    detail::FramePlan p;
+    detail::buildFramePlan(p, {c.quality, 512});
+    ASSERT_EQ(p.views.size(), 1u);
+    const detail::CameraView& v = p.views[0];
+    EXPECT_EQ(v.shadowMap.casters.size(), c.casters);
+    EXPECT_EQ(v.blobs.size(), c.blobs);
+    EXPECT_EQ(v.shadowMap.enabled, c.quality == ShadowQuality::Map);
+    bool behindDrawn = false;
+    for (const auto& item : v.opaque) behindDrawn |= item.renderer->gameObject().name() == "Behind";
+    EXPECT_FALSE(behindDrawn) << "the caster behind the camera is not drawn";
+  }
+  // The light decides too.
+  sunObject->getComponent<Light>()->setShadows(LightShadows::None);
+  detail::FramePlan p;
+  detail::buildFramePlan(p, {ShadowQuality::Map, 512});
+  EXPECT_TRUE(p.views[0].shadowMap.casters.empty());
+  EXPECT_TRUE(p.views[0].blobs.empty());
+  EXPECT_EQ(p.lighting.shadowDistance, 0.0f);
+}
+
+TEST_F(RenderScene, TheNearestBlobsWinWhenThereAreMoreThanAViewCarries) {
+  world.create("Sun")->addComponent<Light>();
+  auto blob = std::make_shared<Material>("Blob");
+  blob->setCastShadows(ShadowCasting::Blob);
+  const int count = detail::kMaxBlobShadows + 6;
+  // Placed farthest first, so the order of placing does not decide.
+  for (int i = count; i-- > 0;) place("Pebble" + std::to_string(i), {0, 0, 3.0f + i}, blob);
+  world.tick();
+  detail::FramePlan p;
+  detail::buildFramePlan(p, {ShadowQuality::Blob, 512});
+  const auto& blobs = p.views[0].blobs;
+  ASSERT_EQ(blobs.size(), static_cast<size_t>(detail::kMaxBlobShadows));
+  for (const auto& b : blobs) {
+    EXPECT_LT(b.bottom.z, 3.0f + detail::kMaxBlobShadows) << "a far pebble took a near one's place";
+    EXPECT_NEAR(b.bottom.y, -0.5f, 1e-5f) << "the blob sits at the caster's bottom";
+    EXPECT_NEAR(b.radius, 0.5f, 1e-5f);
+  }
+}
+
+TEST_F(RenderScene, TheChosenSunLightsTheSceneWhileItIsEnabled) {
+  auto& first = world.create("First")->addComponent<Light>();
+  first.setIntensity(0.5f);
+  GameObject* sunObject = world.create("Sun");
+  auto& sun = sunObject->addComponent<Light>();
+  sun.setIntensity(2.0f);
+  RenderSettings::setSun(&sun);
+  EXPECT_NEAR(plan().lighting.lightColor.x, 2.0f * sun.color().r, 1e-6f);
+  sunObject->setActive(false);
+  EXPECT_NEAR(plan().lighting.lightColor.x, 0.5f * first.color().r, 1e-6f)
+      << "a disabled sun gives way to the first light";
+  sunObject->setActive(true);
+  destroyImmediate(sunObject);
+  EXPECT_EQ(RenderSettings::sun(), nullptr) << "the settings do not keep a dead light";
+  EXPECT_NEAR(plan().lighting.lightColor.x, 0.5f * first.color().r, 1e-6f);
+}
+
 }  // namespace

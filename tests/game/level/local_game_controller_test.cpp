@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
 #include "engine/render/materials.hpp"
 #include "engine/render/render_settings.hpp"
 #include "tests/game/level/level_test_support.hpp"
@@ -66,6 +67,73 @@ TEST_F(LocalGameControllerTest, DefaultsAndAutomaticStartWithoutFogMeshOrCamera)
   EXPECT_FLOAT_EQ(engine::RenderSettings::fogEndDistance(), 250);
   EXPECT_EQ(engine::RenderSettings::fogColor(), engine::Colors::white);
   EXPECT_EQ(engine::RenderSettings::skybox(), nullptr) << "no sky material set";
+}
+
+TEST_F(LocalGameControllerTest, TheScenesRenderSettingsApplyAndTheControllersFogValuesWin) {
+  auto other = std::make_shared<engine::Material>("Other Sky", engine::MaterialType::Sky);
+  engine::Materials::add("materials/test_other_sky.json", other);
+  levels.scenes[1] = R"({"objects": [
+    {"name": "Level", "components": [{"type": "LocalGameController", "fields": {
+      "_fogStart": 30, "_fogEnd": 120, "_fogColor": "#336699",
+      "_skyboxMaterial": "materials/test_sky"}}]},
+    {"name": "Look", "components": [{"type": "SceneRenderSettings", "fields": {
+      "fog": true, "fogMode": "ExponentialSquared", "fogColor": "#ff0000",
+      "fogStartDistance": 5, "fogEndDistance": 10, "fogDensity": 0.02,
+      "ambientLight": "#202020", "skybox": "materials/test_other_sky",
+      "sun": {"ref": 3}, "shadowDistance": 35}}]},
+    {"name": "Lamp", "components": [{"type": "Light"}]},
+    {"name": "Sun", "id": 3, "components": [{"type": "Light", "fields": {
+      "shadows": "Hard", "shadowStrength": 0.5}}]}]})";
+  ASSERT_TRUE(engine::SceneManager::loadSceneNow(1));
+  {
+    SCOPED_TRACE("as the scene wakes: the file's values");
+    EXPECT_TRUE(engine::RenderSettings::fog());
+    EXPECT_EQ(engine::RenderSettings::fogMode(), engine::FogMode::ExponentialSquared);
+    EXPECT_FLOAT_EQ(engine::RenderSettings::fogStartDistance(), 5);
+    EXPECT_EQ(engine::RenderSettings::skybox(), other);
+  }
+  world.tick();
+  EXPECT_TRUE(engine::RenderSettings::fog()) << "the level turns its fog on";
+  EXPECT_EQ(engine::RenderSettings::fogMode(), engine::FogMode::ExponentialSquared);
+  EXPECT_FLOAT_EQ(engine::RenderSettings::fogDensity(), 0.02f);
+  EXPECT_FLOAT_EQ(engine::RenderSettings::shadowDistance(), 35);
+  EXPECT_NEAR(engine::RenderSettings::ambientLight().r, 32.0f / 255.0f, 1e-4f);
+  ASSERT_NE(engine::RenderSettings::sun(), nullptr);
+  EXPECT_EQ(engine::RenderSettings::sun()->gameObject().name(), "Sun");
+  EXPECT_EQ(engine::RenderSettings::sun()->shadows(), engine::LightShadows::Hard);
+  EXPECT_FLOAT_EQ(engine::RenderSettings::sun()->shadowStrength(), 0.5f);
+  // The level controller runs after the scene woke: its colour, distances and sky stand.
+  EXPECT_FLOAT_EQ(engine::RenderSettings::fogStartDistance(), 30);
+  EXPECT_FLOAT_EQ(engine::RenderSettings::fogEndDistance(), 120);
+  EXPECT_NEAR(engine::RenderSettings::fogColor().b, 0.6f, 1e-3f);
+  EXPECT_EQ(engine::RenderSettings::skybox(), sky);
+}
+
+TEST_F(LocalGameControllerTest, BadRenderSettingsAreRefusedNamingTheField) {
+  struct Case {
+    const char* fields;
+    const char* inError;
+  };
+  const Case cases[] = {
+      {R"({"fogMode": "Thick"})", "fogMode"},
+      {R"({"fog": "yes"})", "\"fog\""},
+      {R"({"skybox": "materials/absent_sky"})", "absent_sky"},
+      {R"({"sun": {"ref": 99}})", "\"sun\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    levels.scenes[1] = std::string(R"({"objects": [{"name": "Look", "components": [
+      {"type": "SceneRenderSettings", "fields": )") +
+                       c.fields + "}]}]}";
+    engine::Json doc;
+    std::string error;
+    std::vector<std::unique_ptr<engine::GameObject>> roots;
+    ASSERT_TRUE(engine::SceneLoader::parse(levels.scenes[1], "level.json", doc, error)) << error;
+    EXPECT_FALSE(engine::SceneLoader::build(doc, "level.json", roots, error));
+    EXPECT_NE(error.find("/Look"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+  }
+  EXPECT_FALSE(engine::RenderSettings::fog()) << "nothing was applied";
 }
 
 }  // namespace
