@@ -40,10 +40,10 @@ std::string usageText() {
   --level K               load level K (a build index) at start-up instead of the level order
   --debug                 debug mode: no SDK set-up, adverts, analytics or progression events
   --first-launch          write the first-launch values again (resets progress, cash, skins)
+  --levels-to-skip LIST   build indices the random level order never picks, e.g. 2,5
   --quality low|high      low: blob shadows and no multisampling, for weak devices; high:
                           a soft shadow map and multisampling (default: the "quality" of
                           settings.json in the data directory, else high)
-  --levels-to-skip LIST   build indices the random level order never picks, e.g. 2,5
   --validate [DIR]        check every scene, template and asset file under DIR and exit
   --help                  this text
 )";
