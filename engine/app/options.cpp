@@ -38,7 +38,8 @@ std::string usageText() {
   --screenshot FILE       write a PNG of the frame given by --at-frame
   --at-frame N            the frame of --screenshot (default 1)
   --level K               load level K (a build index) at start-up instead of the level order
-  --debug                 debug mode: no SDK set-up, adverts, analytics or progression events
+  --debug                 debug mode: no SDK set-up, adverts, analytics or progression events;
+                          the C key sets the cash on screen to its debug amount (9999)
   --first-launch          write the first-launch values again (resets progress, cash, skins)
   --levels-to-skip LIST   build indices the random level order never picks, e.g. 2,5
   --quality low|high      low: blob shadows and no multisampling, for weak devices; high:

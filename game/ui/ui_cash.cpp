@@ -10,6 +10,7 @@
 #include "engine/core/prefab.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/tween/tweens.hpp"
@@ -59,6 +60,12 @@ int UICash::storedCash() {
 void UICash::awake() { updateCashText(storedCash()); }
 
 void UICash::start() { _gameController = GameController::Instance(); }
+
+void UICash::update() {
+  GameController* controller = _gameController.get();
+  if (controller && controller->DebugMode() && engine::Input::getKeyDown(engine::KeyCode::C))
+    manualUpdateDebugCashValue();
+}
 
 void UICash::animateCounter(int from, int to) {
   _counterTween.kill();

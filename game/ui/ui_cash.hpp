@@ -51,6 +51,8 @@ class UICash : public engine::Component, public IUIElement {
  protected:
   void awake() override;
   void start() override;
+  // In debug mode the C key runs the debug refresh on the display on screen.
+  void update() override;
 
  private:
   static int storedCash();

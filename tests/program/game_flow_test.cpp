@@ -284,4 +284,39 @@ TEST_F(GameFlowTest, ProgressSurvivesTheNextStart) {
   EXPECT_EQ(loadedLevels(), (std::vector<int>{1}));
 }
 
+TEST_F(GameFlowTest, CashIsWrittenThroughOnEveryChangeAndKeptForTheNextStart) {
+  // The run's display shows the stored cash, then the debug key sets it: the store is
+  // written at once and the change taps.
+  const int key = kStartedFrame + 30;
+  play({tap(kStartedFrame, 0.5, 0.45), GameFlowTest::key(key, "C")}, key + 20,
+       {"--debug", "--state-every", "5"});
+  auto shown = find("menu_shown", "menu", "GameMenu");
+  ASSERT_TRUE(shown);
+  auto change = find("kv_write", "value", 9999);
+  ASSERT_TRUE(change);
+  EXPECT_EQ(events[*change]["key"], "CashAmount");
+  EXPECT_EQ(events[*change]["frame"], key);
+  auto tapAfter = find("haptic", "pattern", "light impact", *change);
+  ASSERT_TRUE(tapAfter);
+  EXPECT_EQ(events[*tapAfter]["frame"], key);
+  for (const auto& e : ofKind("kv_write")) {
+    if (e["key"] == "CashAmount" && e["frame"].get<int>() < key) {
+      EXPECT_EQ(e["value"], 0) << e.dump();
+    }
+  }
+  std::vector<json> states = ofKind("state");
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back()["cash"], 9999);
+
+  // The next start reads it back from disk, and the run's display shows and rewrites it.
+  play({tap(kStartedFrame, 0.5, 0.45)}, kStartedFrame + 10, {"--state-every", "5"});
+  states = ofKind("state");
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.front()["cash"], 9999);
+  auto rewrite = find("kv_write", "key", "CashAmount");
+  ASSERT_TRUE(rewrite);
+  EXPECT_EQ(events[*rewrite]["value"], 9999);
+  EXPECT_GE(events[*rewrite]["frame"].get<int>(), kStartedFrame) << "no first-launch reset";
+}
+
 }  // namespace
