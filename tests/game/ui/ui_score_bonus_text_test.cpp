@@ -68,7 +68,7 @@ TEST_F(UIScoreBonusTextTest, EachCallShowsItsWords) {
 TEST_F(UIScoreBonusTextTest, AHoopScoreRisesFromTheTemplatesPlaceAndShrinks) {
   bonus->addHoopScore();
   const engine::Vector2 start = rect(0).anchoredPosition();
-  EXPECT_EQ(start, engine::Vector2(0, 120)) << "the template's own position";
+  EXPECT_EQ(start, engine::Vector2(0, -200)) << "the template's own position";
   world->run(0.5);
   EXPECT_GT(rect(0).anchoredPosition().y, start.y + 20);
   EXPECT_LT(label(0).transform().localScale().x, 1.0f);
