@@ -124,8 +124,13 @@ TEST_F(UIScoreBonusTextTest, AfterALevelReloadTheNewLevelsCameraIsUsed) {
   engine::destroy(&first.gameObject());
   world->tick();
   engine::Camera& second = addCamera({5, 0, 0});
-  ASSERT_NEAR(second.worldToViewportPoint({5, 0, 10}).x, 0.5f, 1e-4f);
-  EXPECT_LT(glm::length(display->worldToCanvasPosition({5, 0, 10})), 1e-3f);
+  // Right of and above the new camera's centre; no camera at all would give the centre.
+  const engine::Vector3 point{7, 1, 10};
+  engine::Vector3 v = second.worldToViewportPoint(point);
+  engine::Vector2 canvas = find("")->getComponent<engine::RectTransform>()->size();
+  engine::Vector2 expected{v.x * canvas.x - canvas.x / 2, v.y * canvas.y - canvas.y / 2};
+  ASSERT_GT(expected.x, 10);
+  EXPECT_LT(glm::length(display->worldToCanvasPosition(point) - expected), 1e-3f);
 }
 
 }  // namespace
