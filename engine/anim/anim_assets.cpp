@@ -2,6 +2,8 @@
 // Where animation files are read from, and the checked reading of one JSON file.
 #include "engine/anim/anim_assets.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // Where animation files are read from, and the checked reading of one JSON file.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 #include <string_view>

@@ -2,6 +2,8 @@
 // A keyframed animation of a skeleton, its sampling and its file format.
 #include "engine/anim/animation_clip.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>

@@ -107,7 +107,7 @@ void Animator::instantiateBehaviours() {
         continue;
       }
       std::string error;
-      if (!b->configure(entry.fields, error)) {
+      if (!b->configure(*entry.fields, error)) {
         if (firstReport(
                 fmt::format("{}|{}|{}|fields", _controller->path(), states[s].name, entry.type))) {
           Log::warn("{}: behaviour \"{}\": {}", where, entry.type, error);

@@ -2,6 +2,8 @@
 // The animator controller asset and its file format.
 #include "engine/anim/animator_controller.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <map>
@@ -311,9 +313,9 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& j, std
                 fmt::format("{}: behaviour \"{}\": \"fields\" must be an object", at, entry.type);
             return nullptr;
           }
-          entry.fields = *f;
+          entry.fields = std::make_shared<const Json>(*f);
         } else {
-          entry.fields = Json::object();
+          entry.fields = std::make_shared<const Json>(Json::object());
         }
         state.behaviours.push_back(std::move(entry));
       }

@@ -4,7 +4,7 @@
 // Loaded from JSON and shared (read-only) by every animator that uses it.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <string>
@@ -51,7 +51,8 @@ struct AnimatorTransition {
 
 struct StateBehaviourSpec {
   std::string type;
-  nlohmann::json fields;
+  // Shared, so that the JSON type stays out of every file that includes the animator.
+  std::shared_ptr<const nlohmann::json> fields;
 };
 
 struct AnimatorState {

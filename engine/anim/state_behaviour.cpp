@@ -2,6 +2,8 @@
 // State behaviours and their registry by type name.
 #include "engine/anim/state_behaviour.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <mutex>
 

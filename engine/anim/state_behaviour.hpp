@@ -3,7 +3,7 @@
 // configured from the fields written in the controller file.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>

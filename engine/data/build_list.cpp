@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/data/build_list.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <set>

@@ -3,7 +3,7 @@
 // references by id, layer names, assets by path, and the remapping of a cloned tree.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <stdexcept>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/data/data_layer.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>

@@ -4,6 +4,8 @@
 // cannot (a Vector4 colour, an integer mask).
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <cmath>
 #include <cstdint>

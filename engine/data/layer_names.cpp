@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/data/layer_names.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <fstream>

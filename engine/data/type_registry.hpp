@@ -16,6 +16,9 @@
 //         .operation("addHoop", &HoopPickup::addHoop);
 //   }
 //   engine::registerComponent<HoopPickup>();   // once, before scenes load
+//
+// The class's header needs only engine/data/component_macro.hpp; this header, with the JSON
+// field codecs behind it, belongs in the .cpp that defines reflect.
 #pragma once
 
 #include <functional>
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/data/component_macro.hpp"
 #include "engine/data/field_codec.hpp"
 #include "engine/data/operation.hpp"
 
@@ -281,14 +285,3 @@ void registerEnum(std::string name, std::initializer_list<std::pair<const char*,
 }
 
 }  // namespace engine
-
-// First thing in a component's class body: gives typeName() the registered name and
-// declares `static void reflect(engine::TypeBuilder<Type>&)`, which, being a member, reaches
-// the private fields. Leaves the access at private, the class default.
-#define HR_COMPONENT(Type)                                    \
- public:                                                      \
-  static constexpr const char* kTypeName = #Type;             \
-  std::string typeName() const override { return kTypeName; } \
-  static void reflect(::engine::TypeBuilder<Type>& type);     \
-                                                              \
- private:

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/core/component.hpp"
-#include "engine/data/type_registry.hpp"
+#include "engine/data/component_macro.hpp"
 #include "engine/math/math.hpp"
 
 namespace engine {

@@ -17,7 +17,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
-#include "engine/data/type_registry.hpp"
+#include "engine/data/component_macro.hpp"
 #include "engine/math/math.hpp"
 #include "engine/movement/walker_input_source.hpp"
 #include "engine/physics/layer_mask.hpp"

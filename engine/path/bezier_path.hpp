@@ -14,7 +14,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
-#include "engine/data/type_registry.hpp"
+#include "engine/data/component_macro.hpp"
 #include "engine/math/math.hpp"
 #include "engine/path/bezier_curve.hpp"
 #include "engine/path/sampled_path.hpp"

@@ -2,7 +2,7 @@
 // Reading the platform's small JSON configuration files with messages that name the file.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 #include <string_view>

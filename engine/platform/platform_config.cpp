@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/platform/platform_config.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/platform/app_info.hpp"
 #include "engine/platform/browser.hpp"
 #include "engine/platform/config_file.hpp"

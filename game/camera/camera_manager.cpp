@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/virtual_camera.hpp"
 #include "engine/tween/tweens.hpp"

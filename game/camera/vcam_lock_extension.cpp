@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/camera/vcam_lock_extension.hpp"
 
+#include "engine/data/type_registry.hpp"
+
 namespace game {
 
 void VcamLockExtension::reflect(engine::TypeBuilder<VcamLockExtension>& t) {

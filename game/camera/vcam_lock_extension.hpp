@@ -3,7 +3,7 @@
 // swing or a wide finish stays framed from the same line.
 #pragma once
 
-#include "engine/data/type_registry.hpp"
+#include "engine/data/component_macro.hpp"
 #include "engine/render/virtual_camera.hpp"
 
 namespace game {

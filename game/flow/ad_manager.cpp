@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/data/type_registry.hpp"
 #include "engine/platform/publisher_sdk.hpp"
 
 namespace game {

@@ -8,6 +8,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/analytics_sdk.hpp"
 #include "engine/platform/app_info.hpp"

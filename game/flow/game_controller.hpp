@@ -11,7 +11,7 @@
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/scene_manager.hpp"
-#include "engine/data/type_registry.hpp"
+#include "engine/data/component_macro.hpp"
 #include "engine/platform/haptics.hpp"
 #include "game/flow/game_settings.hpp"
 #include "game/flow/global_game_settings.hpp"

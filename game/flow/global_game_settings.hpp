@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/component.hpp"
-#include "engine/data/type_registry.hpp"
+#include "engine/data/component_macro.hpp"
 
 namespace game {
 

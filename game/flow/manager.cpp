@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/flow/manager.hpp"
 
+#include "engine/data/type_registry.hpp"
+
 namespace game {
 
 void Manager::reflect(engine::TypeBuilder<Manager>& t) {

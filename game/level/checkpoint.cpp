@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/level/checkpoint.hpp"
 
+#include "engine/data/type_registry.hpp"
 #include "engine/tween/tweens.hpp"
 
 namespace game {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/level/local_game_controller.hpp"
 
+#include "engine/data/type_registry.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"

@@ -12,6 +12,7 @@
 #include "engine/core/random.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/scene_manager.hpp"
+#include "engine/data/type_registry.hpp"
 #include "game/utility/utils.hpp"
 
 namespace game {

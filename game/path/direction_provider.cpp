@@ -2,6 +2,8 @@
 // The path-heading and velocity direction providers.
 #include "game/path/direction_provider.hpp"
 
+#include "engine/data/type_registry.hpp"
+
 namespace game {
 
 void DirectionProvider::reflect(engine::TypeBuilder<DirectionProvider>&) {}

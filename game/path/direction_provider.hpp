@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/component.hpp"
-#include "engine/data/type_registry.hpp"
+#include "engine/data/component_macro.hpp"
 #include "engine/math/math.hpp"
 #include "engine/movement/walker_controller.hpp"
 #include "game/path/spline_follower.hpp"

@@ -3,6 +3,8 @@
 // calls then do nothing rather than crash the run.
 #include "game/path/player_input_controller.hpp"
 
+#include "engine/data/type_registry.hpp"
+
 namespace game {
 
 void PlayerInputController::reflect(engine::TypeBuilder<PlayerInputController>& t) {

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/input/input.hpp"
 #include "engine/movement/rotation_smoothing.hpp"
 #include "engine/render/camera.hpp"

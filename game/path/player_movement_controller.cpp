@@ -4,6 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/math/math.hpp"
 #include "engine/tween/tweens.hpp"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/component.hpp"
-#include "engine/data/type_registry.hpp"
+#include "engine/data/component_macro.hpp"
 #include "engine/movement/walker_controller.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/tween/tween.hpp"

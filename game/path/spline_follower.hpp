@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/data/component_macro.hpp"
 #include "engine/data/scene_event.hpp"
-#include "engine/data/type_registry.hpp"
 #include "engine/math/math.hpp"
 #include "engine/path/bezier_path.hpp"
 #include "engine/physics/rigidbody.hpp"

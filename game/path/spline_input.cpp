@@ -10,6 +10,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
 #include "game/path/pointer_position.hpp"

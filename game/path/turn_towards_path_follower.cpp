@@ -5,6 +5,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "engine/data/type_registry.hpp"
 #include "game/path/turn_towards_direction.hpp"
 
 namespace game {

@@ -2,6 +2,8 @@
 // Start-up shared by every input source.
 #include "game/path/walker_character_input.hpp"
 
+#include "engine/data/type_registry.hpp"
+
 namespace game {
 
 void WalkerCharacterInput::reflect(engine::TypeBuilder<WalkerCharacterInput>& t) {

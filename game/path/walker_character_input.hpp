@@ -3,7 +3,7 @@
 // the character throws when the run starts and stops.
 #pragma once
 
-#include "engine/data/type_registry.hpp"
+#include "engine/data/component_macro.hpp"
 #include "engine/movement/walker_input_source.hpp"
 
 namespace game {

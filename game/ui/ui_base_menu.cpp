@@ -2,6 +2,7 @@
 #include "game/ui/ui_base_menu.hpp"
 
 #include "engine/core/game_object.hpp"
+#include "engine/data/type_registry.hpp"
 
 namespace game {
 

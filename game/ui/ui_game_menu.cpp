@@ -2,6 +2,7 @@
 #include "game/ui/ui_game_menu.hpp"
 
 #include "engine/core/game_object.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/ui/button.hpp"
 #include "game/ui/ui_cash.hpp"
 #include "game/ui/ui_fever_mode.hpp"

@@ -2,6 +2,7 @@
 #include "game/ui/ui_main_menu.hpp"
 
 #include "engine/core/game_object.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/ui/button.hpp"
 #include "game/ui/ui_loading_menu.hpp"
 #include "game/ui/ui_settings_panel.hpp"

@@ -6,6 +6,7 @@
 #include "engine/core/event_log.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
+#include "engine/data/type_registry.hpp"
 #include "game/ui/ui_base_menu.hpp"
 #include "game/ui/ui_game_menu.hpp"
 #include "game/ui/ui_loading_menu.hpp"

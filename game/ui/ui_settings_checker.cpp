@@ -2,6 +2,7 @@
 #include "game/ui/ui_settings_checker.hpp"
 
 #include "engine/core/game_object.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/tween/tweens.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"

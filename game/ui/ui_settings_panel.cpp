@@ -3,6 +3,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/platform/browser.hpp"
 #include "engine/platform/haptics.hpp"
 #include "engine/platform/platform_config.hpp"

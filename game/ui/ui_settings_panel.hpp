@@ -8,7 +8,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/object.hpp"
-#include "engine/data/type_registry.hpp"
+#include "engine/data/component_macro.hpp"
 #include "game/ui/ui_element.hpp"
 #include "game/ui/ui_settings_checker.hpp"
 

@@ -2,6 +2,7 @@
 #include "game/utility/auto_destroy_vfx.hpp"
 
 #include "engine/core/game_object.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/render/particle_system.hpp"
 
 namespace game {

@@ -5,7 +5,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/routine.hpp"
-#include "engine/data/type_registry.hpp"
+#include "engine/data/component_macro.hpp"
 #include "engine/render/color.hpp"
 
 namespace engine {

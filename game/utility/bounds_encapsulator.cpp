@@ -2,6 +2,7 @@
 #include "game/utility/bounds_encapsulator.hpp"
 
 #include "engine/core/game_object.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/math/bounds.hpp"
 #include "engine/physics/collider.hpp"
 

@@ -2,6 +2,7 @@
 #include "game/utility/color_changer.hpp"
 
 #include "engine/core/random.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/render/material_tweens.hpp"
 #include "engine/render/mesh_renderer.hpp"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
-#include "engine/data/type_registry.hpp"
+#include "engine/data/component_macro.hpp"
 #include "engine/render/color.hpp"
 
 namespace engine {

@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/render/outline.hpp"
 
 namespace game {

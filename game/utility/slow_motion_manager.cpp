@@ -2,6 +2,7 @@
 #include "game/utility/slow_motion_manager.hpp"
 
 #include "engine/core/time.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/tween/tweens.hpp"
 
 namespace game {

@@ -3,6 +3,8 @@
 // registered, so game tests set components up by their file fields as designers do.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>

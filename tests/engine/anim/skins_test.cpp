@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The character's controller and clips, the six skin templates and the dancer templates as
 // shipped in assets/: complete, loadable, animated as they should read at a glance.
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,7 +99,7 @@ TEST_F(GameAssets, ThePlayerControllerHasEveryParameterAndStateTheGameUses) {
   const auto& swing = c->states()[c->findState("SwingV2")].behaviours;
   ASSERT_EQ(swing.size(), 1u);
   EXPECT_EQ(swing[0].type, "SwingPoseAnimationSelector");
-  EXPECT_EQ(swing[0].fields["_posesOffsets"].size(), 3u);
+  EXPECT_EQ((*swing[0].fields)["_posesOffsets"].size(), 3u);
 }
 
 TEST_F(GameAssets, EveryTemplateBuildsWithItsBonesAndAnimatesEveryBone) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/anim/state_behaviour.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include "tests/engine/anim/anim_fixture.hpp"

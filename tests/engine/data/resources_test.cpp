@@ -5,6 +5,7 @@
 
 #include "engine/core/event_log.hpp"
 #include "engine/core/prefab.hpp"
+#include "engine/data/type_registry.hpp"
 #include "tests/engine/data/data_test_fixture.hpp"
 
 namespace engine::test {

@@ -6,6 +6,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "engine/data/scene_loader.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/movement/movement_registration.hpp"
 #include "engine/movement/position_smoothing.hpp"
 #include "engine/movement/rotation_smoothing.hpp"

@@ -9,6 +9,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
 #include "engine/data/scene_loader.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/input/input_module.hpp"
 #include "engine/input/scripted_input.hpp"
 #include "engine/platform/app_info.hpp"

@@ -3,6 +3,8 @@
 // built from JSON text the test sets.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <string>
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The swipe hint's marker between its two points, the finish hand between two dancers'
 // screen points, and the billboard facing the camera's way.
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include "engine/anim/anim_registration.hpp"

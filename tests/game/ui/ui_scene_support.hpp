@@ -3,6 +3,8 @@
 // the engine's and the game's interface types registered.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <string>
