@@ -2,6 +2,7 @@
 #include "game/player/player_fever_mode.hpp"
 
 #include "engine/core/transform.hpp"
+#include "engine/data/type_registry.hpp"
 
 namespace game {
 

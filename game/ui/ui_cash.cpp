@@ -10,6 +10,7 @@
 #include "engine/core/prefab.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/storage/key_value_store.hpp"

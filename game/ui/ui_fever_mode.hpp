@@ -7,7 +7,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
-#include "engine/data/type_registry.hpp"
+#include "engine/data/component_macro.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/ui/ui_element.hpp"
 

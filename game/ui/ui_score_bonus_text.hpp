@@ -10,7 +10,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 #include "engine/data/asset_ref.hpp"
-#include "engine/data/type_registry.hpp"
+#include "engine/data/component_macro.hpp"
 #include "engine/math/math.hpp"
 #include "game/ui/ui_element.hpp"
 
