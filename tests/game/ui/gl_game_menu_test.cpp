@@ -2,6 +2,8 @@
 // The game menu over level 1 drawn by OpenGL off screen, from the real boot scene: the
 // progress bar's fill, the cash counter with coins flying into it, floating scores and the
 // fever hint. HR_HUD_SHOT=FILE saves the frame (docs/hud_game_menu.png).
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
