@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build run test bench clean
+.PHONY: all bootstrap configure build run test bench sounds clean
 
 all: build
 
@@ -28,6 +28,10 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+sounds: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target hr_render_sounds
+	@$(BUILD)/tools/hr_render_sounds --out $(BUILD)/sounds
 
 clean:
 	@rm -rf $(BUILD)

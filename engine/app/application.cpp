@@ -12,6 +12,9 @@
 #include "engine/app/graphics_settings.hpp"
 #include "engine/app/paths.hpp"
 #include "engine/app/type_registration.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/audio/audio_module.hpp"
+#include "engine/audio/sound_bank.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/event_log.hpp"
 #include "engine/core/log.hpp"
@@ -48,6 +51,35 @@ int badInput(const std::string& message) {
   std::fprintf(stderr, "hooprunner: %s\n", message.c_str());
   EventLog::write("error", {{"message", message}});
   return kExitBadInput;
+}
+
+// The game's sounds, in the sound bank under assets/.
+constexpr const char* kSoundBank = "audio/sounds";
+
+// A windowed run plays through the sound device; headless runs, and machines where no
+// device opens, use the null output and still write every sound to the event log.
+std::unique_ptr<Audio> openAudio(bool headless) {
+  std::unique_ptr<AudioOutput> output;
+  if (!headless) {
+    std::string error;
+    output = openSdlAudioOutput(error);
+    if (!output) Log::info("Audio: no sound device ({}); sounds are recorded only", error);
+  }
+  if (!output) output = std::make_unique<NullAudioOutput>();
+  return std::make_unique<Audio>(std::move(output));
+}
+
+// A broken bank leaves the game silent, not stopped.
+void loadSounds(Audio& audio) {
+  std::string error;
+  auto bank = SoundBank::load(kSoundBank, error);
+  if (bank && audio.load(*bank, error)) {
+    Log::info("Audio: {} sounds through the {} output", bank->sounds().size(),
+              audio.output().name());
+    return;
+  }
+  Log::error("{}", error);
+  EventLog::write("error", {{"message", error}});
 }
 
 }  // namespace
@@ -157,6 +189,9 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
     }
   }
 
+  std::unique_ptr<Audio> audio = openAudio(o.headless);
+  Audio::setCurrent(audio.get());
+
   int status = kExitOk;
   {
     Engine engine;
@@ -174,6 +209,7 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
     }
     engine.addModule<TweenModule>();
     engine.addModule<PlatformModule>();
+    engine.addModule<AudioModule>(*audio);
     RenderModule& render = engine.addModule<RenderModule>();
     if (window) {
       std::string error;
@@ -199,7 +235,10 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
     }
     {
       std::string error;
-      if (!installDataLayer(assetsDir, error) || !SceneManager::loadSceneNow(0)) {
+      // The sounds are ready before the boot scene's components can ask for one.
+      const bool installed = installDataLayer(assetsDir, error);
+      if (installed) loadSounds(*audio);
+      if (!installed || !SceneManager::loadSceneNow(0)) {
         if (!error.empty()) {
           Log::error("{}", error);
           EventLog::write("error", {{"message", error}});
@@ -249,6 +288,7 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
     Log::info("Ran {} frames ({:.2f} s of game time)", frame, Time::time());
   }
   window.reset();
+  audio.reset();
   KeyValueStore::setCurrent(nullptr);
   EventLog::close();
   return status;

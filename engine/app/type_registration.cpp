@@ -2,6 +2,7 @@
 #include "engine/app/type_registration.hpp"
 
 #include "engine/anim/anim_registration.hpp"
+#include "engine/audio/audio_registration.hpp"
 #include "engine/movement/movement_registration.hpp"
 #include "engine/path/path_registration.hpp"
 #include "engine/physics/physics_registration.hpp"
@@ -17,6 +18,7 @@ void registerEngineTypes() {
   registerAnimationTypes();
   registerPathTypes();
   registerMovementTypes();
+  registerAudioTypes();
 }
 
 }  // namespace engine

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#include "engine/audio/audio.hpp"
+
+#include "engine/core/event_log.hpp"
+#include "engine/core/log.hpp"
+
+namespace engine {
+
+namespace {
+Audio* g_current = nullptr;
+}
+
+Audio::Audio(std::unique_ptr<AudioOutput> output, int voices)
+    : _output(output ? std::move(output) : std::make_unique<NullAudioOutput>()),
+      _mixer(voices, _output->sampleRate(), _output->channels()) {
+  _output->start(_mixer);
+}
+
+Audio::~Audio() {
+  // The device thread must be done with the clips before they go.
+  _output->close();
+  if (g_current == this) g_current = nullptr;
+}
+
+bool Audio::load(const SoundBank& bank, std::string& error) {
+  std::map<std::string, Clip, std::less<>> clips;
+  for (const SoundDefinition& s : bank.sounds()) {
+    std::string reason;
+    Clip clip{synthesize(s.recipe, _output->sampleRate(), reason), s};
+    if (clip.samples.empty()) {
+      error = "sound \"" + s.name + "\": " + reason;
+      return false;
+    }
+    clips.emplace(s.name, std::move(clip));
+  }
+  // Voices may be reading the old clips: swap them only while the renderer is held.
+  _output->lock();
+  _mixer.resetUnsafe();
+  _clips.swap(clips);
+  _output->unlock();
+  _loaded = true;
+  _reportedUnknown.clear();
+  return true;
+}
+
+bool Audio::play(std::string_view name, int step, float volume) {
+  if (muted()) return false;
+  if (!_loaded) {
+    EventLog::write("sound", {{"name", std::string(name)}});
+    return true;
+  }
+  auto it = _clips.find(name);
+  if (it == _clips.end()) {
+    if (_reportedUnknown.insert(std::string(name)).second)
+      Log::error("No sound named \"{}\" in the sound bank", name);
+    return false;
+  }
+  const Clip& clip = it->second;
+  if (!_mixer.play({clip.samples.data(), clip.samples.size()}, clip.definition.volume * volume,
+                   clip.definition.pitchForStep(step))) {
+    return false;
+  }
+  EventLog::write("sound", {{"name", std::string(name)}});
+  return true;
+}
+
+const std::vector<float>& Audio::samples(std::string_view name) const {
+  static const std::vector<float> none;
+  auto it = _clips.find(name);
+  return it == _clips.end() ? none : it->second.samples;
+}
+
+Audio& Audio::current() {
+  static Audio standIn(std::make_unique<NullAudioOutput>());
+  return g_current ? *g_current : standIn;
+}
+
+Audio* Audio::currentOverride() { return g_current; }
+
+void Audio::setCurrent(Audio* audio) { g_current = audio; }
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+#include "engine/audio/audio_output.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/mixer.hpp"
+
+namespace engine {
+
+namespace {
+
+// About 11 ms at 48 kHz: short enough that a chime lands on its frame, long enough that a
+// busy software renderer does not starve the device.
+constexpr int kDeviceFrames = 512;
+// The null output pulls in pieces of this size, allocated once.
+constexpr size_t kScratchFrames = 1024;
+
+class SdlAudioOutput final : public AudioOutput {
+ public:
+  ~SdlAudioOutput() override {
+    close();
+    if (_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  bool open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    _subsystem = true;
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = kDeviceFrames;
+    want.callback = &SdlAudioOutput::callback;
+    want.userdata = this;
+    // No changes allowed: SDL converts to whatever the device wants, so the callback always
+    // gets float stereo at 48 kHz.
+    _device = SDL_OpenAudioDevice(nullptr, 0, &want, &_spec, 0);
+    if (_device == 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    _driver = driver ? driver : "unknown";
+    return true;
+  }
+
+  std::string name() const override { return "SDL (" + _driver + ")"; }
+  int sampleRate() const override { return _spec.freq; }
+  int channels() const override { return _spec.channels; }
+
+  void start(Mixer& mixer) override {
+    SDL_LockAudioDevice(_device);
+    _mixer = &mixer;
+    SDL_UnlockAudioDevice(_device);
+    SDL_PauseAudioDevice(_device, 0);
+  }
+
+  void close() override {
+    if (_device == 0) return;
+    // Returns once the callback has finished: nothing reads the mixer after this.
+    SDL_CloseAudioDevice(_device);
+    _device = 0;
+    _mixer = nullptr;
+  }
+
+  void lock() override {
+    if (_device) SDL_LockAudioDevice(_device);
+  }
+  void unlock() override {
+    if (_device) SDL_UnlockAudioDevice(_device);
+  }
+
+ private:
+  static void callback(void* user, Uint8* stream, int bytes) {
+    auto* self = static_cast<SdlAudioOutput*>(user);
+    auto* out = reinterpret_cast<float*>(stream);
+    const size_t frames = static_cast<size_t>(bytes) / (sizeof(float) * self->_spec.channels);
+    if (self->_mixer) {
+      self->_mixer->render(out, frames);
+    } else {
+      std::fill(out, out + frames * self->_spec.channels, 0.0f);
+    }
+  }
+
+  SDL_AudioDeviceID _device = 0;
+  SDL_AudioSpec _spec{};
+  std::string _driver;
+  Mixer* _mixer = nullptr;
+  bool _subsystem = false;
+};
+
+}  // namespace
+
+NullAudioOutput::NullAudioOutput(int sampleRate, int channels)
+    : _sampleRate(sampleRate), _channels(channels), _scratch(kScratchFrames * channels) {}
+
+void NullAudioOutput::advance(double seconds) {
+  if (!_mixer || !(seconds > 0.0)) return;
+  // A stall (a debugger, a slow first frame) should not replay seconds of sound at once.
+  _owed += std::min(seconds, 1.0) * _sampleRate;
+  while (_owed >= 1.0) {
+    const size_t frames = std::min(kScratchFrames, static_cast<size_t>(_owed));
+    _mixer->render(_scratch.data(), frames);
+    _owed -= static_cast<double>(frames);
+  }
+}
+
+std::unique_ptr<AudioOutput> openSdlAudioOutput(std::string& error) {
+  auto out = std::make_unique<SdlAudioOutput>();
+  if (!out->open(error)) return nullptr;
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+// The game-facing audio: named sounds to voices, the event log's "sound" line, mute, the
+// stand-in without sounds, pitch steps as heard, and swapping the bank while voices play.
+#include "engine/audio/audio.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/platform/scoped_current.hpp"
+#include "tests/engine/platform/platform_test_support.hpp"
+#include "tests/support/log_capture.hpp"
+
+namespace engine {
+namespace {
+
+using test::EventCapture;
+
+constexpr int kRate = 8000;
+
+// An output that keeps what it pulls, mono, so a test can hear what played.
+class CaptureOutput final : public AudioOutput {
+ public:
+  explicit CaptureOutput(std::vector<float>& heard) : _heard(heard) {}
+  std::string name() const override { return "capture"; }
+  int sampleRate() const override { return kRate; }
+  int channels() const override { return 1; }
+  void start(Mixer& mixer) override { _mixer = &mixer; }
+  void close() override { _mixer = nullptr; }
+  void advance(double seconds) override {
+    std::vector<float> piece(static_cast<size_t>(std::lround(seconds * kRate)));
+    _mixer->render(piece.data(), piece.size());
+    _heard.insert(_heard.end(), piece.begin(), piece.end());
+  }
+
+ private:
+  std::vector<float>& _heard;
+  Mixer* _mixer = nullptr;
+};
+
+std::shared_ptr<SoundBank> bank(const char* text) {
+  std::string error;
+  auto b = SoundBank::parse(text, "bank", error);
+  EXPECT_TRUE(b) << error;
+  return b;
+}
+
+const char* kTwoSounds = R"({"sounds": {
+  "beep": {"layers": [{"frequency": 500, "hold": 0.1, "release": 0.05}]},
+  "climb": {"pitchSteps": [0, 12], "layers": [{"frequency": 300, "attack": 0, "hold": 0.2,
+            "release": 0.01}]}
+}})";
+
+// Frames from the first to the last clearly audible sample.
+size_t audibleFrames(const std::vector<float>& s) {
+  auto loud = [](float v) { return std::abs(v) > 0.05f; };
+  auto first = std::find_if(s.begin(), s.end(), loud);
+  auto last = std::find_if(s.rbegin(), s.rend(), loud);
+  return first == s.end() ? 0 : static_cast<size_t>(s.rend() - last - (first - s.begin()));
+}
+
+TEST(Audio, PlaysNamedSoundsAndWritesOneSoundLineForEach) {
+  Audio audio(std::make_unique<NullAudioOutput>(kRate, 2));
+  std::string error;
+  ASSERT_TRUE(audio.load(*bank(kTwoSounds), error)) << error;
+  EXPECT_EQ(audio.samples("beep").size(), static_cast<size_t>(std::ceil(0.155 * kRate)));
+  EventCapture sound("sound");
+  EXPECT_TRUE(audio.play("beep"));
+  EXPECT_TRUE(audio.play("climb", 1));
+  EXPECT_EQ(sound.lines(), (std::vector<Json>{{{"name", "beep"}}, {{"name", "climb"}}}));
+
+  // The null output renders real time: the voices end when the sounds would have.
+  audio.advance(0.1);
+  EXPECT_EQ(audio.mixer().activeVoices(), 2);
+  audio.advance(0.1);
+  EXPECT_EQ(audio.mixer().activeVoices(), 0);
+}
+
+TEST(Audio, AnUnknownSoundPlaysNothingWritesNoLineAndIsReportedOnce) {
+  Audio audio(std::make_unique<NullAudioOutput>(kRate, 2));
+  std::string error;
+  ASSERT_TRUE(audio.load(*bank(kTwoSounds), error));
+  EventCapture sound("sound");
+  test::LogCapture log;
+  EXPECT_FALSE(audio.play("boop"));
+  EXPECT_FALSE(audio.play("boop"));
+  EXPECT_TRUE(sound.lines().empty());
+  EXPECT_EQ(log.problems(),
+            (std::vector<std::string>{"No sound named \"boop\" in the sound bank"}));
+}
+
+TEST(Audio, MutedItPlaysNothingAndWritesNoLine) {
+  std::vector<float> heard;
+  Audio audio(std::make_unique<CaptureOutput>(heard));
+  std::string error;
+  ASSERT_TRUE(audio.load(*bank(kTwoSounds), error));
+  EventCapture sound("sound");
+  audio.play("beep");
+  audio.advance(0.02);
+  audio.setMuted(true);
+  EXPECT_FALSE(audio.play("beep"));
+  audio.advance(0.1);
+  EXPECT_EQ(sound.lines().size(), 1u);
+  // Cut at the moment of muting, not left to ring out.
+  const auto cut = static_cast<size_t>(0.02 * kRate);
+  EXPECT_TRUE(std::all_of(heard.begin() + cut, heard.end(), [](float v) { return v == 0.0f; }));
+  audio.setMuted(false);
+  EXPECT_TRUE(audio.play("beep"));
+  EXPECT_EQ(sound.lines().size(), 2u);
+}
+
+TEST(Audio, PitchStepsAreHeard) {
+  std::vector<float> heard;
+  Audio audio(std::make_unique<CaptureOutput>(heard));
+  std::string error;
+  ASSERT_TRUE(audio.load(*bank(kTwoSounds), error));
+  audio.play("climb", 0);
+  audio.advance(0.3);
+  const size_t base = audibleFrames(heard);
+  heard.clear();
+  audio.play("climb", 5);  // past the last step: an octave up, as step 1
+  audio.advance(0.3);
+  const size_t octave = audibleFrames(heard);
+  EXPECT_NEAR(static_cast<double>(octave), base / 2.0, 0.01 * kRate);
+}
+
+TEST(Audio, TheStandInWithoutSoundsStillWritesTheLines) {
+  ASSERT_EQ(Audio::currentOverride(), nullptr);
+  EventCapture sound("sound");
+  Audio& standIn = Audio::current();
+  EXPECT_TRUE(standIn.play("pickup", 3));
+  standIn.setMuted(true);
+  EXPECT_FALSE(standIn.play("pickup"));
+  standIn.setMuted(false);
+  EXPECT_EQ(sound.lines(), (std::vector<Json>{{{"name", "pickup"}}}));
+
+  Audio mine(std::make_unique<NullAudioOutput>());
+  {
+    ScopedCurrent<Audio> use(mine);
+    EXPECT_EQ(&Audio::current(), &mine);
+  }
+  EXPECT_EQ(&Audio::current(), &standIn);
+}
+
+TEST(Audio, ANewBankReplacesTheOldWhileVoicesPlay) {
+  std::vector<float> heard;
+  Audio audio(std::make_unique<CaptureOutput>(heard));
+  std::string error;
+  ASSERT_TRUE(audio.load(*bank(kTwoSounds), error));
+  audio.play("beep");
+  audio.advance(0.01);
+  ASSERT_TRUE(audio.load(*bank(R"({"sounds": {"tock": {"layers": [{}]}}})"), error));
+  EXPECT_FALSE(audio.has("beep"));
+  EXPECT_TRUE(audio.has("tock"));
+  audio.advance(0.01);
+  EXPECT_EQ(audio.mixer().activeVoices(), 0) << "no voice is left reading a freed clip";
+}
+
+TEST(Audio, ABankThatCannotBeMadeAtTheOutputsRateIsRefusedByName) {
+  Audio audio(std::make_unique<NullAudioOutput>(4000, 1));
+  std::string error;
+  EXPECT_FALSE(audio.load(*bank(kTwoSounds), error));
+  EXPECT_EQ(error, "sound \"beep\": sample rate 4000 is outside 8000 to 192000 Hz");
+  EXPECT_FALSE(audio.has("beep"));
+}
+
+}  // namespace
+}  // namespace engine
