@@ -28,9 +28,17 @@ void Button::setHeld(bool held) {
   refreshVisual();
 }
 
+Event<Button&>& Button::anyClick() {
+  static Event<Button&> event;
+  return event;
+}
+
 void Button::click() {
   if (!isInteractable()) return;
   _onClick.raise();
+  // After the button's own handlers, so a click that switches sound on is heard and one that
+  // switches it off is not. Destroys are deferred, so the button is still whole here.
+  anyClick().raise(*this);
 }
 
 void Button::refreshVisual() {

@@ -16,6 +16,9 @@ class Button final : public Component {
   std::string typeName() const override { return "Button"; }
 
   Event<>& onClick() { return _onClick; }
+  // Every button's click, raised after its own onClick: what the whole interface does on a
+  // click (the click sound) is hooked here once instead of on each button.
+  static Event<Button&>& anyClick();
 
   bool interactable() const { return _interactable; }
   void setInteractable(bool v);

@@ -13,9 +13,11 @@
 #include "engine/platform/analytics_sdk.hpp"
 #include "engine/platform/app_info.hpp"
 #include "engine/platform/publisher_sdk.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/event_system.hpp"
 #include "game/camera/camera_manager.hpp"
 #include "game/flow/ad_manager.hpp"
+#include "game/flow/game_sounds.hpp"
 #include "game/flow/launch_options.hpp"
 #include "game/level/local_game_controller.hpp"
 #include "game/ui/ui_manager.hpp"
@@ -84,6 +86,8 @@ void GameController::awake() {
   // Settings exist from creation on, for every component of the boot scene that reads them
   // when it is created.
   _settings = std::make_unique<::game::GameSettings>(_debugMode, _firstLaunch, _levelsToSkip);
+  _clickSound = engine::Button::anyClick().connect(
+      [](engine::Button&) { game_sounds::play(game_sounds::Click); });
 }
 
 void GameController::start() {

@@ -81,6 +81,7 @@ class GameController : public engine::Component {
 
   bool _duplicate = false;
   engine::EventToken _sceneLoadedToken;
+  engine::ScopedConnection _clickSound;
 };
 
 }  // namespace game

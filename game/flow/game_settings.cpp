@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/audio.hpp"
 #include "engine/core/assert.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/scene_manager.hpp"
@@ -51,6 +52,7 @@ void GameSettings::writeFirstLaunchValues() {
 void GameSettings::readSavedSettings() {
   engine::KeyValueStore& s = store();
   _soundOn = s.getInt("soundOn");
+  applySound();
   _vibrationOn = s.getInt("vibrationOn");
   _currentLevel = s.getInt("currentLevel");
   _totalLevelsPassed = s.getInt("totalLevelsPassed");
@@ -71,7 +73,11 @@ void GameSettings::startLocalGame() { _localGameIsStarted = true; }
 void GameSettings::setSound(bool state) {
   _soundOn = Utils::toInt(state);
   store().setInt("soundOn", _soundOn);
+  applySound();
 }
+
+// Off mutes every sound at once, including those still ringing; on lets them play again.
+void GameSettings::applySound() const { engine::Audio::current().setMuted(_soundOn == 0); }
 
 void GameSettings::setVibration(bool state) {
   _vibrationOn = Utils::toInt(state);

@@ -26,6 +26,7 @@ class GameSettings {
 
   void saveCurrentLevelIndex(int value);
   void startLocalGame();
+  // Stores the sound setting and applies it to the audio.
   void setSound(bool state);
   void setVibration(bool state);
   void newLevelPassed();
@@ -40,6 +41,7 @@ class GameSettings {
  private:
   void writeFirstLaunchValues();
   void readSavedSettings();
+  void applySound() const;
   static engine::KeyValueStore& store();
 
   bool _debug = false;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio.hpp"
 #include "engine/core/event_log.hpp"
 #include "engine/platform/platform_config.hpp"
 #include "engine/platform/recording_browser.hpp"
@@ -19,7 +20,9 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "game/flow/game_settings.hpp"
+#include "game/flow/game_sounds.hpp"
 #include "game/ui/ui_settings_checker.hpp"
+#include "tests/engine/platform/platform_test_support.hpp"
 #include "tests/game/ui/ui_scene_support.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -103,7 +106,10 @@ struct SettingsPanelTest : ::testing::Test {
     panel->setGameSettings(settings.get());
     world.tick();
   }
-  void TearDown() override { engine::KeyValueStore::setCurrent(nullptr); }
+  void TearDown() override {
+    engine::KeyValueStore::setCurrent(nullptr);
+    engine::Audio::current().setMuted(false);  // the stand-in audio outlives the test
+  }
 
   engine::GameObject* obj(const char* path) { return find(root, path); }
   engine::Button& button(const char* path) { return *obj(path)->getComponent<engine::Button>(); }
@@ -183,6 +189,23 @@ TEST_F(SettingsPanelTest, AClickAnimatesTheKnobAndSavesAtOnce) {
   EXPECT_EQ(knob("Panel/Sound"), Vector2(60, 7));
   EXPECT_TRUE(active("Panel/Sound/On"));
   EXPECT_EQ(obj("Panel/Sound/Knob")->getComponent<engine::Image>()->color(), kOn);
+}
+
+TEST_F(SettingsPanelTest, TheSoundSwitchSilencesEverySoundAtOnceAndBringsThemBack) {
+  engine::test::EventCapture played("sound");
+  open();
+  game::game_sounds::play(game::game_sounds::Pickup);
+  button("Panel/Sound").click();
+  EXPECT_TRUE(engine::Audio::current().muted()) << "at the click, not after the animation";
+  game::game_sounds::play(game::game_sounds::Pickup);
+  game::game_sounds::play(game::game_sounds::Hit);
+  EXPECT_EQ(played.lines().size(), 1u);
+
+  button("Panel/Sound").click();
+  EXPECT_FALSE(engine::Audio::current().muted());
+  game::game_sounds::play(game::game_sounds::Hit);
+  ASSERT_EQ(played.lines().size(), 2u);
+  EXPECT_EQ(played.lines()[1], (engine::Json{{"name", "hit"}}));
 }
 
 TEST_F(SettingsPanelTest, VibrationTapsOnlyWhenSwitchedOn) {
