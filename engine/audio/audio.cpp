@@ -8,7 +8,12 @@ namespace engine {
 
 namespace {
 Audio* g_current = nullptr;
+
+Audio& standIn() {
+  static Audio audio(std::make_unique<NullAudioOutput>());
+  return audio;
 }
+}  // namespace
 
 Audio::Audio(std::unique_ptr<AudioOutput> output, int voices)
     : _output(output ? std::move(output) : std::make_unique<NullAudioOutput>()),
@@ -46,6 +51,8 @@ bool Audio::load(const SoundBank& bank, std::string& error) {
 bool Audio::play(std::string_view name, int step, float volume) {
   if (muted()) return false;
   if (!_loaded) {
+    // A bank that failed to load was reported then; the game goes on silent.
+    if (this != &standIn()) return false;
     EventLog::write("sound", {{"name", std::string(name)}});
     return true;
   }
@@ -70,10 +77,7 @@ const std::vector<float>& Audio::samples(std::string_view name) const {
   return it == _clips.end() ? none : it->second.samples;
 }
 
-Audio& Audio::current() {
-  static Audio standIn(std::make_unique<NullAudioOutput>());
-  return g_current ? *g_current : standIn;
-}
+Audio& Audio::current() { return g_current ? *g_current : standIn(); }
 
 Audio* Audio::currentOverride() { return g_current; }
 

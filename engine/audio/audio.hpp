@@ -32,10 +32,10 @@ class Audio {
   bool load(const SoundBank& bank, std::string& error);
 
   // Plays the named sound at its volume × `volume`, pitched for `step` (see
-  // SoundDefinition::pitchSteps). False, with no event, when muted or when the sound is
-  // not loaded (logged once per name). An Audio with nothing loaded (the stand-in that
-  // current() gives before the program sets one) plays nothing but still writes the event,
-  // so the game's sounds can be followed in tests that run without sound.
+  // SoundDefinition::pitchSteps). False, with no event, when muted, when nothing is loaded
+  // or when the sound is not in the bank (logged once per name). The stand-in that current()
+  // gives when the program has set no audio plays nothing but still writes the event, so
+  // the game's sounds can be followed in tests that run without sound.
   bool play(std::string_view name, int step = 0, float volume = 1.0f);
   bool has(std::string_view name) const { return _clips.count(std::string(name)) != 0; }
   // The rendered samples of a loaded sound (empty when unknown).

@@ -19,6 +19,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_tweens.hpp"
 #include "game/flow/game_controller.hpp"
+#include "game/flow/game_sounds.hpp"
 
 namespace game {
 
@@ -143,7 +144,9 @@ void UICash::spawnCashScreen(engine::Vector2 screenPosition, int count, int cash
         .setTarget(rect)
         .onComplete([self, coinRect, cashAmount] {
           if (coinRect) engine::destroy(&coinRect->gameObject());
-          if (self) self->addCash(cashAmount);
+          if (!self) return;
+          self->addCash(cashAmount);
+          game_sounds::play(game_sounds::Coin);
         });
   }
 }

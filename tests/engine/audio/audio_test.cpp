@@ -163,6 +163,12 @@ TEST(Audio, ABankThatCannotBeMadeAtTheOutputsRateIsRefusedByName) {
   EXPECT_FALSE(audio.load(*bank(kTwoSounds), error));
   EXPECT_EQ(error, "sound \"beep\": sample rate 4000 is outside 8000 to 192000 Hz");
   EXPECT_FALSE(audio.has("beep"));
+  // Silent from then on, without an event or an error per sound: the load was reported.
+  EventCapture sound("sound");
+  test::LogCapture log;
+  EXPECT_FALSE(audio.play("beep"));
+  EXPECT_TRUE(sound.lines().empty());
+  EXPECT_TRUE(log.problems().empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/tween/counter_format.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "tests/engine/platform/platform_test_support.hpp"
 #include "tests/game/ui/ui_display_support.hpp"
 #include "tests/support/log_capture.hpp"
 
@@ -102,6 +103,7 @@ TEST_F(UICashTest, ManualRefreshesReadWithoutWritingAndTheDebugOneSetsItsAmount)
 }
 
 TEST_F(UICashTest, TenCoinsOfTwoCreditTwentyInTenStepsAsTheyLand) {
+  engine::test::EventCapture sounds("sound");
   showGameMenu();
   game::UICash& cash = *menu->UICash();
   engine::Transform& coins = find("Coins")->transform();
@@ -124,6 +126,7 @@ TEST_F(UICashTest, TenCoinsOfTwoCreditTwentyInTenStepsAsTheyLand) {
   for (int v = 302; v <= 320; v += 2) steps.push_back(v);
   EXPECT_EQ(cashWrites, steps);
   EXPECT_EQ(taps(), 10);
+  EXPECT_EQ(sounds.lines(), std::vector<engine::Json>(10, {{"name", "coin"}})) << "one per landing";
   EXPECT_EQ(coins.childCount(), 0u) << "every coin removed on landing";
 }
 
@@ -146,6 +149,7 @@ TEST_F(UICashTest, CoinsLandOnTheCounter) {
 }
 
 TEST_F(UICashTest, ResetDropsCoinsInFlightWithoutCreditingThem) {
+  engine::test::EventCapture sounds("sound");
   showGameMenu();
   game::UICash& cash = *menu->UICash();
   cash.spawnCashScreen({100, 100}, 5, 10);
@@ -157,6 +161,7 @@ TEST_F(UICashTest, ResetDropsCoinsInFlightWithoutCreditingThem) {
   EXPECT_EQ(store.getInt("CashAmount"), 300);
   EXPECT_EQ(cashWrites.size(), 1u);
   EXPECT_EQ(find("Coins")->transform().childCount(), 0u);
+  EXPECT_TRUE(sounds.lines().empty()) << "no coin landed";
 }
 
 TEST_F(UICashTest, CoinsFromTheWorldStartWhereTheCameraSeesThePoint) {

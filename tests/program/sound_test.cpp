@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+// The game's sounds seen from outside, through the event log of headless runs: button
+// clicks, the sound switch of the settings panel silencing them, and the setting kept
+// across a restart.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/program/run_program.hpp"
+
+using nlohmann::json;
+
+namespace {
+
+// The first level is on screen with its main menu by then (see the game flow tests).
+constexpr int kMenuFrame = 420;
+
+// The main menu's settings button, and in its panel the sound switch and the close button.
+constexpr std::pair<double, double> kSettings{0.125, 0.92};
+constexpr std::pair<double, double> kSoundSwitch{0.73, 0.66};
+constexpr std::pair<double, double> kClose{0.88, 0.80};
+
+struct SoundProgramTest : ::testing::Test {
+  std::string dir = program::makeTempDir();
+
+  void TearDown() override { program::removeTree(dir); }
+
+  static std::string tap(int frame, std::pair<double, double> at) {
+    return "{\"frame\": " + std::to_string(frame) + ", \"tap\": [" + std::to_string(at.first) +
+           ", " + std::to_string(at.second) + "]}";
+  }
+
+  // Runs the game headless on the same data folder each time; the sounds played, as
+  // "frame:name".
+  std::vector<std::string> sounds(const std::vector<std::string>& taps, int frames) {
+    std::string script = "{\"events\": [";
+    for (size_t i = 0; i < taps.size(); ++i) script += (i ? "," : "") + taps[i];
+    program::writeFile(dir + "/script.json", script + "]}");
+    const char* assets = std::getenv("HR_ASSETS");
+    auto r = program::run({"--headless", "--frames", std::to_string(frames), "--data-dir",
+                           dir + "/data", "--event-log", dir + "/log.jsonl", "--input-script",
+                           dir + "/script.json", "--assets", assets ? assets : "assets"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> out;
+    for (const json& e : program::readEventLog(dir + "/log.jsonl")) {
+      if (e["event"] == "error") ADD_FAILURE() << e.dump();
+      if (e["event"] == "sound")
+        out.push_back(std::to_string(e["frame"].get<int>()) + ":" + e["name"].get<std::string>());
+    }
+    return out;
+  }
+};
+
+TEST_F(SoundProgramTest, TheSoundSwitchSilencesClicksAndTheSettingSurvivesARestart) {
+  const int f = kMenuFrame;
+  // Open (heard), sound off (its own click is not), close (silent).
+  EXPECT_EQ(sounds({tap(f, kSettings), tap(f + 30, kSoundSwitch), tap(f + 60, kClose)}, f + 90),
+            (std::vector<std::string>{std::to_string(f + 1) + ":click"}));
+
+  // Next start: still off; switching it on is heard, and so is what follows.
+  EXPECT_EQ(sounds({tap(f, kSettings), tap(f + 30, kSoundSwitch), tap(f + 60, kClose)}, f + 90),
+            (std::vector<std::string>{std::to_string(f + 31) + ":click",
+                                      std::to_string(f + 61) + ":click"}));
+
+  // And the start after that has it on from the first click.
+  EXPECT_EQ(sounds({tap(f, kSettings)}, f + 30),
+            (std::vector<std::string>{std::to_string(f + 1) + ":click"}));
+}
+
+TEST_F(SoundProgramTest, ABrokenSoundBankIsNamedAndTheGameRunsOnSilent) {
+  const char* assets = std::getenv("HR_ASSETS");
+  ASSERT_NE(assets, nullptr);
+  const std::string copy = dir + "/assets";
+  std::filesystem::copy(assets, copy, std::filesystem::copy_options::recursive);
+  program::writeFile(copy + "/audio/sounds.json",
+                     R"({"sounds": {"click": {"layers": [{"frequency": -5}]}}})");
+  const std::string problem = "audio/sounds.json: sound \"click\": layer 0: \"frequency\"";
+
+  auto validate = program::run({"--validate", copy});
+  EXPECT_EQ(validate.status, 1);
+  EXPECT_NE(validate.output.find(problem), std::string::npos) << validate.output;
+
+  program::writeFile(dir + "/script.json", "{\"events\": [" + tap(kMenuFrame, kSettings) + "]}");
+  auto r = program::run({"--headless", "--frames", std::to_string(kMenuFrame + 30), "--data-dir",
+                         dir + "/data", "--event-log", dir + "/log.jsonl", "--input-script",
+                         dir + "/script.json", "--assets", copy});
+  ASSERT_EQ(r.status, 0) << r.output;
+  int errors = 0, played = 0, panels = 0;
+  for (const json& e : program::readEventLog(dir + "/log.jsonl")) {
+    if (e["event"] == "error") {
+      ++errors;
+      EXPECT_NE(e["message"].get<std::string>().find(problem), std::string::npos) << e.dump();
+    }
+    played += e["event"] == "sound";
+    panels += e["event"] == "haptic";  // the settings panel opened: the click was taken
+  }
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(played, 0);
+  EXPECT_GT(panels, 0);
+}
+
+}  // namespace
