@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The physics world's inside: the Bullet objects behind colliders, bodies and joints, and
 // the contact bookkeeping that turns Bullet's manifolds into enter/stay/exit messages.
+// One class in five files: world_impl.cpp (set-up, sync, the step), world_bodies.cpp,
+// world_joints.cpp, world_contacts.cpp and world_queries.cpp.
 // Private to engine/physics: the only header that includes Bullet.
 #pragma once
 
@@ -14,8 +16,8 @@
 #include <vector>
 
 #include "engine/core/object.hpp"
-#include "engine/math/math.hpp"
 #include "engine/math/bounds.hpp"
+#include "engine/math/math.hpp"
 #include "engine/physics/collision.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -29,6 +31,12 @@ class GameObject;
 
 namespace engine::detail {
 
+// Our maths types and Bullet's, for every file of the world.
+inline btVector3 bt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion bt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion toQuat(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
 struct BodySlot;
 struct ColliderSlot;
 
@@ -39,6 +47,10 @@ struct ObjectTag {
   bool isStatic = false;             // no body: static geometry
   bool isTrigger = false;
 };
+
+inline const ObjectTag* tagOf(const btCollisionObject* o) {
+  return o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
+}
 
 struct MeshData {
   std::vector<float> vertices;  // scaled, x y z per vertex
