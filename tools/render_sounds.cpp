@@ -39,7 +39,7 @@ std::vector<float> steppedRun(const engine::SoundDefinition& s, const std::vecto
   engine::Mixer mixer(8, rate, 1);
   std::vector<float> out;
   const auto gapFrames = static_cast<size_t>(kGap * rate);
-  for (int step = 0; step < steps + 8; ++step) {
+  for (int step = 0; step < steps + 3; ++step) {
     if (step < steps) mixer.play({clip.data(), clip.size()}, s.volume, s.pitchForStep(step));
     std::vector<float> piece(gapFrames);
     mixer.render(piece.data(), piece.size());

@@ -64,7 +64,7 @@ bool Audio::play(std::string_view name, int step, float volume) {
   }
   const Clip& clip = it->second;
   if (!_mixer.play({clip.samples.data(), clip.samples.size()}, clip.definition.volume * volume,
-                   clip.definition.pitchForStep(step))) {
+                   clip.definition.pitchForStep(step), clip.definition.voices)) {
     return false;
   }
   EventLog::write("sound", {{"name", std::string(name)}});

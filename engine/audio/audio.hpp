@@ -19,10 +19,8 @@ namespace engine {
 
 class Audio {
  public:
-  static constexpr int kVoices = 16;
-
   // Takes the output and starts it.
-  explicit Audio(std::unique_ptr<AudioOutput> output, int voices = kVoices);
+  explicit Audio(std::unique_ptr<AudioOutput> output, int voices = kMixerVoices);
   ~Audio();
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;

@@ -26,6 +26,10 @@ Mixer::Mixer(int voiceCount, int sampleRate, int channels)
       _sampleRate(sampleRate),
       _channels(std::max(channels, 1)) {}
 
+double Mixer::remaining(const Voice& v) {
+  return (static_cast<double>(v.clip.length) - v.position) / static_cast<double>(v.pitch);
+}
+
 bool Mixer::push(const Command& c) {
   const size_t head = _head.load(std::memory_order_relaxed);
   const size_t next = (head + 1) % kCommandCapacity;
@@ -35,11 +39,11 @@ bool Mixer::push(const Command& c) {
   return true;
 }
 
-bool Mixer::play(ClipView clip, float volume, float pitch) {
+bool Mixer::play(ClipView clip, float volume, float pitch, int maxVoices) {
   if (muted() || !clip.samples || clip.length == 0) return false;
   if (!std::isfinite(volume) || !std::isfinite(pitch) || pitch <= 0.0f) return false;
-  return push(
-      Command{Op::Play, clip, std::clamp(volume, 0.0f, 1.0f), std::clamp(pitch, 0.125f, 8.0f)});
+  return push(Command{Op::Play, clip, std::clamp(volume, 0.0f, 1.0f),
+                      std::clamp(pitch, 0.125f, 8.0f), std::max(maxVoices, 0)});
 }
 
 void Mixer::setMuted(bool muted) {
@@ -53,24 +57,35 @@ void Mixer::setMasterVolume(float volume) {
   _masterVolume.store(std::clamp(volume, 0.0f, 1.0f), std::memory_order_relaxed);
 }
 
-void Mixer::stopAll() { (void)push(Command{Op::StopAll, {}, 0.0f, 1.0f}); }
+void Mixer::stopAll() { (void)push(Command{Op::StopAll, {}, 0.0f, 1.0f, 0}); }
 
 void Mixer::apply(const Command& c) {
   if (c.op == Op::StopAll) {
     for (Voice& v : _voices) v.live = false;
     return;
   }
+  // The voice that gives way is the one nearest its end: its cut is the quietest.
+  auto nearerEnd = [](const Voice& a, const Voice& b) {
+    const double ra = remaining(a), rb = remaining(b);
+    return ra < rb || (ra == rb && a.started < b.started);
+  };
   Voice* slot = nullptr;
-  for (Voice& v : _voices) {
-    if (!v.live) {
-      slot = &v;
-      break;
+  if (c.maxVoices > 0) {
+    int same = 0;
+    Voice* nearest = nullptr;
+    for (Voice& v : _voices) {
+      if (!v.live || v.clip.samples != c.clip.samples) continue;
+      ++same;
+      if (!nearest || nearerEnd(v, *nearest)) nearest = &v;
     }
+    if (same >= c.maxVoices) slot = nearest;
   }
   if (!slot) {
-    slot = &*std::min_element(_voices.begin(), _voices.end(),
-                              [](const Voice& a, const Voice& b) { return a.started < b.started; });
+    auto free =
+        std::find_if(_voices.begin(), _voices.end(), [](const Voice& v) { return !v.live; });
+    if (free != _voices.end()) slot = &*free;
   }
+  if (!slot) slot = &*std::min_element(_voices.begin(), _voices.end(), nearerEnd);
   *slot = Voice{c.clip, 0.0, c.volume, c.pitch, ++_startCounter, true};
 }
 

@@ -20,6 +20,9 @@ struct ClipView {
   size_t length = 0;
 };
 
+// The game's voice count: enough for a burst of coins over a chime and a thud.
+inline constexpr int kMixerVoices = 16;
+
 class Mixer {
  public:
   static constexpr size_t kCommandCapacity = 256;
@@ -30,11 +33,13 @@ class Mixer {
   Mixer& operator=(const Mixer&) = delete;
 
   // --- the game's thread ---
-  // Queues the clip on a voice; when every voice is busy the one playing longest gives
-  // way. `pitch` is the playback rate (2 = an octave up). False when muted, when the clip
-  // is empty or when the command ring is full (more than kCommandCapacity plays between two
+  // Queues the clip on a voice; when every voice is busy the one nearest its end gives way.
+  // `pitch` is the playback rate (2 = an octave up). With `maxVoices` above 0 the clip
+  // sounds on at most that many voices at once (a burst of coins stays a burst, not a roar):
+  // beyond it, its own voice nearest the end gives way. False when muted, when the clip is
+  // empty or when the command ring is full (more than kCommandCapacity plays between two
   // renders).
-  bool play(ClipView clip, float volume = 1.0f, float pitch = 1.0f);
+  bool play(ClipView clip, float volume = 1.0f, float pitch = 1.0f, int maxVoices = 0);
   // Muting silences every voice at once and refuses new ones until unmuted.
   void setMuted(bool muted);
   bool muted() const { return _muted.load(std::memory_order_relaxed); }
@@ -64,15 +69,18 @@ class Mixer {
     ClipView clip;
     float volume = 1.0f;
     float pitch = 1.0f;
+    int maxVoices = 0;
   };
   struct Voice {
     ClipView clip;
     double position = 0.0;  // in samples of the clip
     float volume = 0.0f;
     float pitch = 1.0f;
-    uint64_t started = 0;  // order of starting: the lowest gives way first
+    uint64_t started = 0;  // order of starting: of two voices as near their end, the older goes
     bool live = false;
   };
+  // Output frames a voice still has to play.
+  static double remaining(const Voice& v);
 
   bool push(const Command& c);
   void apply(const Command& c);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
+#include "engine/audio/mixer.hpp"
 #include "engine/data/asset_path.hpp"
 #include "engine/data/asset_ref.hpp"
 #include "engine/data/resources.hpp"
@@ -19,6 +20,8 @@ using Json = nlohmann::ordered_json;
 
 // A pitch step beyond two octaves is a typo, not a tune.
 constexpr float kMaxPitchStep = 24.0f;
+// A per-sound limit above the mixer's own would mean nothing.
+constexpr int64_t kMaxVoices = kMixerVoices;
 // A rendered check needs a rate; the output's own is used at play time.
 constexpr int kCheckSampleRate = 22050;
 
@@ -162,6 +165,12 @@ bool readSound(const std::string& name, const Json& doc, const std::string& wher
       }
     } else if (key == "peak") {
       if (!readNumber(v, at, s.recipe.peak, error)) return false;
+    } else if (key == "voices") {
+      if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > kMaxVoices) {
+        error = fmt::format("{}: expected a whole number from 0 to {}", at, kMaxVoices);
+        return false;
+      }
+      s.voices = static_cast<int>(v.get<int64_t>());
     } else if (key == "seed") {
       if (!v.is_number_unsigned()) {
         error = at + ": expected a whole number of 0 or more";

@@ -17,6 +17,9 @@ struct SoundDefinition {
   std::string name;
   SoundRecipe recipe;
   float volume = 1.0f;  // 0 to 1, the voice's gain when it plays
+  // At most this many of its voices at once (0: only the mixer's limit), so that a burst
+  // of the same sound keeps its level.
+  int voices = 0;
   // Semitones above the recipe for step 0, 1, 2…; steps past the end keep the last.
   std::vector<float> pitchSteps;
 

@@ -52,23 +52,44 @@ TEST(Mixer, AClipEndingOnTheBuffersLastFrameFreesItsVoiceAtOnce) {
   EXPECT_EQ(m.activeVoices(), 0);
 }
 
-TEST(Mixer, BeyondTheVoiceLimitTheOldestVoiceGivesWay) {
+TEST(Mixer, BeyondTheVoiceLimitTheVoiceNearestItsEndGivesWay) {
   Mixer m(4, kRate, 1);
   std::vector<Dc> clips;
   for (int i = 1; i <= 6; ++i) clips.emplace_back(0.01f * static_cast<float>(i), 1000);
-  // Started one buffer apart, so "oldest" is unambiguous.
+  // Started one buffer apart: the earliest are the nearest their end.
   for (const Dc& c : clips) {
     ASSERT_TRUE(m.play(c.view()));
     pull(m, 1);
   }
   EXPECT_EQ(m.activeVoices(), 4);
-  // The first two gave way to the last two.
   EXPECT_NEAR(pull(m, 1)[0], 0.03f + 0.04f + 0.05f + 0.06f, 1e-6f);
 
   // Many at once, in one buffer: the last four queued are the ones heard.
   Mixer burst(4, kRate, 1);
   for (const Dc& c : clips) burst.play(c.view());
   EXPECT_NEAR(pull(burst, 1)[0], 0.03f + 0.04f + 0.05f + 0.06f, 1e-6f);
+
+  // A long sound started first outlasts a short one started after it.
+  Mixer mixed(2, kRate, 1);
+  Dc longOne(0.1f, 10000), shortOne(0.2f, 50), newOne(0.4f, 1000);
+  mixed.play(longOne.view());
+  pull(mixed, 1);
+  mixed.play(shortOne.view());
+  pull(mixed, 1);
+  mixed.play(newOne.view());
+  EXPECT_NEAR(pull(mixed, 1)[0], 0.1f + 0.4f, 1e-6f);
+}
+
+TEST(Mixer, ASoundWithAVoiceLimitReplacesItsOwnVoicesOnly) {
+  Mixer m(8, kRate, 1);
+  Dc other(0.5f, 1000), coin(0.1f, 1000);
+  m.play(other.view());
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(m.play(coin.view(), 1.0f, 1.0f, 3));
+    pull(m, 1);
+  }
+  EXPECT_EQ(m.activeVoices(), 4) << "three coins and the other sound, with voices to spare";
+  EXPECT_NEAR(pull(m, 1)[0], 0.5f + 3 * 0.1f, 1e-5f);
 }
 
 TEST(Mixer, MuteSilencesAtOnceAndRefusesNewVoicesUntilUnmuted) {

@@ -13,7 +13,7 @@ const char* kBank = R"({
   "comment": "two sounds",
   "sounds": {
     "chime": {
-      "volume": 0.5, "peak": 0.4, "seed": 9, "pitchSteps": [0, 12, 7],
+      "volume": 0.5, "peak": 0.4, "seed": 9, "voices": 3, "pitchSteps": [0, 12, 7],
       "layers": [
         { "wave": "triangle", "frequency": 660, "frequencyEnd": 990, "gain": 0.8, "delay": 0.01,
           "attack": 0.02, "hold": 0.03, "release": 0.1, "modRatio": 2, "modIndex": 1.5,
@@ -42,6 +42,7 @@ TEST(SoundBank, ReadsEveryFieldInFileOrder) {
   EXPECT_FLOAT_EQ(chime->volume, 0.5f);
   EXPECT_FLOAT_EQ(chime->recipe.peak, 0.4f);
   EXPECT_EQ(chime->recipe.seed, 9u);
+  EXPECT_EQ(chime->voices, 3);
   EXPECT_EQ(chime->pitchSteps, (std::vector<float>{0, 12, 7}));
   ASSERT_EQ(chime->recipe.layers.size(), 1u);
   const SynthLayer& l = chime->recipe.layers[0];
@@ -58,6 +59,7 @@ TEST(SoundBank, ReadsEveryFieldInFileOrder) {
   const SoundDefinition* thud = bank->find("thud");
   ASSERT_TRUE(thud);
   EXPECT_FLOAT_EQ(thud->volume, 1.0f);
+  EXPECT_EQ(thud->voices, 0);
   EXPECT_TRUE(thud->pitchSteps.empty());
   EXPECT_FLOAT_EQ(thud->recipe.layers[0].release, SynthLayer{}.release);
   EXPECT_EQ(bank->find("Chime"), nullptr);
@@ -93,6 +95,9 @@ TEST(SoundBank, RefusesBadFilesNamingThePlace) {
       {R"({"sounds": {"a": {"layers": [{}], "volume": 1.5}}})", "\"volume\": must be 0 to 1"},
       {R"({"sounds": {"a": {"layers": [{}], "pitchSteps": [0, 30]}}})", "30 semitones"},
       {R"({"sounds": {"a": {"layers": [{}], "seed": -1}}})", "\"seed\": expected a whole number"},
+      {R"({"sounds": {"a": {"layers": [{}], "voices": 17}}})",
+       "\"voices\": expected a whole number from 0 to 16"},
+      {R"({"sounds": {"a": {"layers": [{}], "voices": 1.5}}})", "\"voices\": expected"},
       {R"({"sounds": {"a": {"layers": [{"release": -1}]}}})", "sound \"a\": layer 0: "},
       {R"({"sounds": {"a": {"layers": [{"gain": 0}]}}})", "sound \"a\": renders silence"},
   };
