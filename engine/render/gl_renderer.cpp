@@ -69,6 +69,7 @@ in vec2 vUv;
 in vec4 vColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
+uniform float uEdgeShade;
 uniform bool uLit;
 uniform bool uFlat;
 uniform bool uTextured;
@@ -133,6 +134,8 @@ float blobShadow() {
 void main() {
   vec4 base = uColor * vColor;
   if (uTextured) base *= texture(uTexture, vUv);
+  // Darker towards both edges across u: a road (u runs across it) reads as rounded.
+  if (uEdgeShade > 0.0) base.rgb *= 1.0 - uEdgeShade * pow(abs(vUv.x * 2.0 - 1.0), 3.0);
   vec3 rgb = base.rgb;
   float d = length(vWorld - uCameraPosition);
   if (uLit) {
@@ -446,7 +449,7 @@ struct GlRenderer::State {
     GLint model, viewProjection, normalMatrix, color, emission, lit, flat, textured, texture,
         cameraPosition, hasLight, lightDirection, lightColor, ambient, receiveShadows, shadowMode,
         shadowMap, shadowMatrix, shadowNormalOffset, shadowMapTexel, shadowStrength, shadowDistance,
-        blobCount, blobs, blobHeights;
+        blobCount, blobs, blobHeights, edgeShade;
   } mu{};
   FogUniforms meshFog, skyFog, particleFog;
   struct {
@@ -896,7 +899,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
           mu("uShadowDistance"),
           mu("uBlobCount"),
           mu("uBlobs"),
-          mu("uBlobHeights")};
+          mu("uBlobHeights"),
+          mu("uEdgeShade")};
   s.meshFog = FogUniforms::of(s.meshProgram);
   s.skyFog = FogUniforms::of(s.skyProgram);
   auto su = [&](const char* n) { return glGetUniformLocation(s.skyProgram, n); };
@@ -1047,6 +1051,7 @@ void GlRenderer::renderFrame() {
       glUniform4fv(s.mu.color, 1, glm::value_ptr(m.color()));
       Color e = m.emission();
       glUniform3f(s.mu.emission, e.r, e.g, e.b);
+      glUniform1f(s.mu.edgeShade, clamp01(m.getFloat(Material::kEdgeShade, 0.0f)));
       glUniform1i(s.mu.lit, m.lit());
       glUniform1i(s.mu.receiveShadows, m.receiveShadows());
       glUniform1i(s.mu.flat, item.mesh->shading() == Shading::Flat);

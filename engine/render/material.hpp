@@ -38,6 +38,8 @@ class Material {
   static constexpr std::string_view kExponent = "_Exponent";
   // How far above the horizon the fog reaches into the sky (the sine of the elevation).
   static constexpr std::string_view kFogBand = "_FogBand";
+  // Standard materials: how much darker the surface gets towards its u edges (0 to 1).
+  static constexpr std::string_view kEdgeShade = "_EdgeShade";
 
   explicit Material(std::string name = "Material", MaterialType type = MaterialType::Standard);
   Material(const Material&) = delete;

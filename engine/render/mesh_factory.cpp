@@ -171,6 +171,17 @@ std::shared_ptr<Mesh> MeshFactory::quad(float size, Shading shading) {
   return b.build("quad", shading);
 }
 
+std::shared_ptr<Mesh> MeshFactory::fadeQuad(float size, Shading shading) {
+  auto mesh = quad(size, shading);
+  std::vector<Color> colors;
+  for (const Vector3& p : mesh->vertices()) {
+    colors.emplace_back(1.0f, 1.0f, 1.0f, clamp01(0.5f - p.y / size));
+  }
+  mesh->setColors(std::move(colors));
+  mesh->setName("fade_quad");
+  return mesh;
+}
+
 std::shared_ptr<Mesh> MeshFactory::torus(float majorRadius, float minorRadius, int majorSegments,
                                          int minorSegments, Shading shading) {
   majorSegments = std::max(majorSegments, 3);

@@ -25,6 +25,9 @@ class MeshFactory {
   static std::shared_ptr<Mesh> plane(float size = 10.0f, int subdivisions = 10,
                                      Shading shading = Shading::Flat);
   static std::shared_ptr<Mesh> quad(float size = 1.0f, Shading shading = Shading::Flat);
+  // The quad with its vertex alpha running from 1 along the bottom edge to 0 along the top:
+  // a haze band that fades into what lies behind it (a fog wall at the horizon).
+  static std::shared_ptr<Mesh> fadeQuad(float size = 1.0f, Shading shading = Shading::Flat);
   // Points of the tube's centre circle lie at `majorRadius` from the Y axis; the surface
   // at majorRadius ± minorRadius.
   static std::shared_ptr<Mesh> torus(float majorRadius = 0.5f, float minorRadius = 0.1f,

@@ -24,6 +24,7 @@ const std::map<std::string, Maker, std::less<>>& makers() {
       {"capsule", [] { return MeshFactory::capsule(); }},
       {"plane", [] { return MeshFactory::plane(); }},
       {"quad", [] { return MeshFactory::quad(); }},
+      {"fade_quad", [] { return MeshFactory::fadeQuad(); }},
       {"torus", [] { return MeshFactory::torus(); }},
   };
   return m;

@@ -207,11 +207,22 @@ TEST(Meshes, BuiltInsByNameAreSharedAndUnknownNamesAreNamed) {
     EXPECT_EQ(Meshes::get("builtin:" + name), a);
     EXPECT_EQ(a->name(), name);
   }
-  EXPECT_EQ(Meshes::names().size(), 7u);
+  EXPECT_EQ(Meshes::names().size(), 8u);
   std::string error;
   EXPECT_EQ(Meshes::get("builtin:donut", error), nullptr);
   EXPECT_NE(error.find("\"builtin:donut\""), std::string::npos) << error;
   EXPECT_NE(error.find("torus"), std::string::npos) << error;
+}
+
+TEST(MeshFactory, AFadeQuadIsOpaqueAlongItsBottomEdgeAndClearAlongItsTop) {
+  auto m = MeshFactory::fadeQuad(4.0f);
+  ASSERT_EQ(m->colors().size(), m->vertices().size());
+  for (size_t i = 0; i < m->vertices().size(); ++i) {
+    const float y = m->vertices()[i].y;
+    EXPECT_FLOAT_EQ(m->colors()[i].a, y < 0 ? 1.0f : 0.0f) << "vertex at y " << y;
+    EXPECT_EQ(Vector3(m->colors()[i]), Vector3(1.0f)) << "only the alpha fades";
+  }
+  EXPECT_EQ(m->bounds().extents, MeshFactory::quad(4.0f)->bounds().extents);
 }
 
 }  // namespace
