@@ -3,7 +3,10 @@
 // fog and sky, next to the same window doing only a clear and a swap, off screen on
 // whatever OpenGL the machine has (Mesa's llvmpipe without a GPU). The null renderer's
 // frame is the CPU share (visibility, sorting) alone. A frame of 500 particles over an empty
-// scene is set beside its own clear-and-swap figure.
+// scene is set beside its own clear-and-swap figure. A level-like frame (ground past the fog,
+// track, props, hoops, obstacles, a character) is measured with shadows high (shadow map,
+// 4× multisampling), low (blobs, no multisampling) and off, each as a ratio to a bare clear
+// and swap of the same window.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -187,6 +190,137 @@ void BM_Frame500Particles(benchmark::State& state) {
 }
 // Arg 0: the same frame with no particle, the renderer's own floor (targets, resolve).
 BENCHMARK(BM_Frame500Particles)->Arg(500)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The clear-and-swap of `window`, in milliseconds a frame.
+double clearAndSwapMs(Window& window) {
+  const int n = 200;
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) {
+    glClearColor(0.2f, 0.4f, 0.8f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    window.swap();
+    glFinish();
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+         n;
+}
+
+GameObject* shape(const char* name, const std::shared_ptr<Mesh>& mesh, const Color& color,
+                  const Vector3& at, const Vector3& scale = Vector3(1),
+                  ShadowCasting cast = ShadowCasting::On) {
+  GameObject* o = GameObject::create(name);
+  o->transform().setPosition(at);
+  o->transform().setLocalScale(scale);
+  o->addComponent<MeshFilter>().setSharedMesh(mesh);
+  auto m = std::make_shared<Material>(name);
+  m->setColor(color);
+  m->setCastShadows(cast);
+  o->addComponent<MeshRenderer>().setSharedMaterial(m);
+  return o;
+}
+
+// What a level shows at its start: the camera behind the character, a track into the fog,
+// 20 trees and rocks beside it, 12 hoops and 8 obstacles on it.
+void buildLevel() {
+  RenderSettings::reset();
+  RenderSettings::setFog(true);
+  RenderSettings::setFogColor({0.95f, 0.83f, 0.79f, 1});
+  RenderSettings::setFogStartDistance(40);
+  RenderSettings::setFogEndDistance(220);
+  RenderSettings::setAmbientLight({0.54f, 0.53f, 0.6f, 1});
+  RenderSettings::setShadowDistance(45);
+  auto sky = std::make_shared<Material>("Sky", MaterialType::Sky);
+  sky->setColor(Material::kSkyColor, {0.2f, 0.45f, 0.95f, 1});
+  sky->setColor(Material::kHorizonColor, {1, 0.85f, 0.75f, 1});
+  sky->setColor(Material::kGroundColor, {0.35f, 0.25f, 0.45f, 1});
+  RenderSettings::setSkybox(sky);
+  GameObject* sun = GameObject::create("Sun");
+  sun->transform().setRotation(euler(50, -30, 0));
+  sun->addComponent<Light>().setIntensity(0.72f);
+  GameObject* cam = GameObject::create("Camera");
+  cam->setTag("MainCamera");
+  cam->transform().setPositionAndRotation({0, 7, -9}, euler(22, 0, 0));
+  cam->addComponent<Camera>().setFarClipPlane(400);
+
+  shape("Ground", MeshFactory::plane(10, 1), {0.4f, 0.8f, 0.45f, 1}, {0, -0.02f, 80}, {80, 1, 80},
+        ShadowCasting::Off);
+  shape("Track", MeshFactory::plane(10, 1), {0.72f, 0.58f, 0.94f, 1}, {0, 0, 75}, {0.6f, 1, 16},
+        ShadowCasting::Off);
+  shape("Runner", MeshFactory::capsule(), {1, 0.75f, 0.3f, 1}, {0, 1, 0});
+  const auto trunk = MeshFactory::cylinder(), crown = MeshFactory::sphere(),
+             rock = MeshFactory::cube();
+  for (int i = 0; i < 20; ++i) {
+    const float side = i % 2 ? 1.0f : -1.0f;
+    const float z = 5.0f + static_cast<float>(i) * 6.0f;
+    if (i % 3 == 2) {
+      shape("Rock", rock, {0.6f, 0.6f, 0.65f, 1}, {side * 6, 0.5f, z});
+    } else {
+      shape("Trunk", trunk, {0.5f, 0.33f, 0.2f, 1}, {side * 7, 1.0f, z}, {0.3f, 1, 0.3f});
+      shape("Crown", crown, {0.3f, 0.75f, 0.35f, 1}, {side * 7, 2.6f, z}, {2.2f, 2.2f, 2.2f});
+    }
+  }
+  const auto hoop = MeshFactory::torus(0.6f, 0.12f, 32, 10);
+  for (int i = 0; i < 12; ++i) {
+    GameObject* h = shape("Hoop", hoop, {1, 0.3f, 0.35f, 1},
+                          {static_cast<float>(i % 3 - 1) * 1.5f, 0.6f, 8.0f + i * 7.0f});
+    h->transform().setRotation(euler(90, 0, 0));
+  }
+  for (int i = 0; i < 8; ++i) {
+    shape("Obstacle", rock, {0.25f, 0.5f, 1, 1},
+          {static_cast<float>(i % 2) * 2.0f - 1.0f, 0.6f, 15.0f + i * 11.0f}, {2, 1.2f, 0.5f});
+  }
+}
+
+struct Look {
+  const char* name;
+  ShadowQuality shadows;
+  int samples;
+};
+const Look kLooks[] = {{"shadows high (map, msaa 4)", ShadowQuality::Map, 4},
+                       {"shadows low (blobs, no msaa)", ShadowQuality::Blob, 1},
+                       {"shadows off (msaa 4)", ShadowQuality::Off, 4}};
+
+void BM_LevelFrame(benchmark::State& state) {
+  const Look& look = kLooks[state.range(0)];
+  auto window = openWindow(state);
+  if (!window) return;
+  Screen::setSize(540, 960);
+  const double clearMs = clearAndSwapMs(*window);
+  std::string error;
+  GlRendererOptions options;
+  options.shadows = look.shadows;
+  options.msaaSamples = look.samples;
+  auto gl = GlRenderer::create(options, error);
+  if (!gl) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  GlRenderer* renderer = gl.get();
+  {
+    Engine engine;
+    engine.addModule<RenderModule>(std::move(gl)).setPresent([&] {
+      window->swap();
+      glFinish();
+    });
+    buildLevel();
+    engine.tick(1.0 / 60);  // first upload outside the measurement
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) engine.tick(1.0 / 60);
+    double frameMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["frameMs"] = frameMs;
+    state.counters["clearSwapMs"] = clearMs;
+    state.counters["ratio"] = clearMs > 0 ? frameMs / clearMs : 0;
+    state.counters["fps"] = frameMs > 0 ? 1000.0 / frameMs : 0;
+    state.counters["casters"] = renderer->stats().shadowCasters;
+    state.counters["blobs"] = renderer->stats().blobShadows;
+    state.counters["triangles"] = static_cast<double>(renderer->stats().triangles);
+    state.SetLabel(look.name);
+  }
+  RenderSettings::reset();
+}
+BENCHMARK(BM_LevelFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Frame300MeshesNullRenderer(benchmark::State& state) {
   Screen::setSize(540, 960);
