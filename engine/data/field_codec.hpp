@@ -54,6 +54,14 @@ struct IsAssetRef<AssetRef<T>> : std::true_type {
   using Asset = T;
 };
 
+// A value record written as a JSON object: the type lists its members once, by name, in a
+// static `recordFields(f)` that calls `f("Name", &T::Name)` for each, and marks itself with
+// `static constexpr bool kSerialisedRecord = true`.
+template <class T>
+concept SerialisedRecord = requires {
+  requires T::kSerialisedRecord;
+};
+
 template <class T>
 concept RgbaMembers = requires(T c) {
   c.r;
@@ -94,6 +102,8 @@ template <class M>
 Json write(const M& m, WriteContext& ctx, FieldHint hint);
 template <class M>
 void copy(M& dst, const M& src, CloneContext& ctx);
+template <class M>
+void readRecord(M& m, const Json& j, ReadContext& ctx);
 
 template <class E>
 void readElements(E* out, size_t n, const Json& j, ReadContext& ctx, FieldHint hint) {
@@ -106,10 +116,34 @@ void readElements(E* out, size_t n, const Json& j, ReadContext& ctx, FieldHint h
   }
 }
 
+// Members the object leaves out keep their values; an unknown key is refused, as in every
+// other object of a file. A temporary, so that an error half-way leaves the record as it was.
+template <class M>
+void readRecord(M& m, const Json& j, ReadContext& ctx) {
+  if (!j.is_object()) throw DataError("expected an object");
+  M record = m;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    bool known = false;
+    M::recordFields([&](const char* name, auto member) {
+      if (known || it.key() != name) return;
+      known = true;
+      try {
+        read(record.*member, it.value(), ctx, FieldHint::None);
+      } catch (const DataError& e) {
+        throw DataError(std::string(name) + ": " + e.what());
+      }
+    });
+    if (!known) throw DataError("unknown member \"" + it.key() + "\"");
+  }
+  m = std::move(record);
+}
+
 template <class M>
 void read(M& m, const Json& j, ReadContext& ctx, FieldHint hint) {
   if constexpr (std::is_base_of_v<SceneEventBindings, M>) {
     m.readBindings(j, ctx, M::kEventArg);
+  } else if constexpr (SerialisedRecord<M>) {
+    readRecord(m, j, ctx);
   } else if constexpr (IsVector<M>::value) {
     if (!j.is_array()) throw DataError("expected a list");
     // A temporary, so that an error half-way leaves the member as it was.
@@ -198,6 +232,11 @@ template <class M>
 Json write(const M& m, WriteContext& ctx, FieldHint hint) {
   if constexpr (std::is_base_of_v<SceneEventBindings, M>) {
     return m.writeBindings(ctx);
+  } else if constexpr (SerialisedRecord<M>) {
+    Json out = Json::object();
+    M::recordFields(
+        [&](const char* name, auto member) { out[name] = write(m.*member, ctx, FieldHint::None); });
+    return out;
   } else if constexpr (IsVector<M>::value || IsArray<M>::value) {
     Json out = Json::array();
     for (const auto& e : m) {
@@ -250,6 +289,8 @@ template <class M>
 void copy(M& dst, const M& src, CloneContext& ctx) {
   if constexpr (std::is_base_of_v<SceneEventBindings, M>) {
     dst.copyBindingsFrom(src, ctx);
+  } else if constexpr (SerialisedRecord<M>) {
+    M::recordFields([&](const char*, auto member) { copy(dst.*member, src.*member, ctx); });
   } else if constexpr (IsVector<M>::value) {
     if constexpr (std::is_same_v<M, std::vector<bool>>) {
       dst = src;
