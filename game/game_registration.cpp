@@ -9,6 +9,7 @@ void registerGameTypes() {
   registerCameraTypes();
   registerGamePathTypes();
   registerPlayerTypes();
+  registerHoopsTypes();
   registerUiTypes();
 }
 

@@ -14,5 +14,6 @@ void registerUiTypes();
 void registerCameraTypes();
 void registerGamePathTypes();
 void registerPlayerTypes();
+void registerHoopsTypes();
 
 }  // namespace game

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// The hoop types in scene files.
+#include "engine/data/type_registry.hpp"
+#include "game/game_registration.hpp"
+#include "game/hoops/hoop.hpp"
+#include "game/hoops/hoops_controller.hpp"
+
+namespace game {
+
+void registerHoopsTypes() {
+  engine::registerComponent<Hoop>();
+  engine::registerComponent<HoopRotator>();
+  engine::registerComponent<HoopsRotationPoint>();
+  engine::registerComponent<HoopsController>();
+}
+
+}  // namespace game
