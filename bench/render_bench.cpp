@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/screen.hpp"
@@ -305,10 +306,17 @@ void BM_LevelFrame(benchmark::State& state) {
     buildLevel();
     engine.tick(1.0 / 60);  // first upload outside the measurement
     auto t0 = std::chrono::steady_clock::now();
+    // The process's CPU time over all threads (the software renderer's workers too): on a
+    // machine shared with other work it moves much less than the wall clock.
+    const std::clock_t c0 = std::clock();
     for (auto _ : state) engine.tick(1.0 / 60);
+    const double frames =
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     double frameMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
-        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        frames;
+    state.counters["cpuMs"] =
+        1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC / frames;
     state.counters["frameMs"] = frameMs;
     state.counters["clearSwapMs"] = clearMs;
     state.counters["ratio"] = clearMs > 0 ? frameMs / clearMs : 0;

@@ -102,10 +102,15 @@ float mapShadow(vec3 n) {
   vec3 c = (uShadowMatrix * vec4(p, 1.0)).xyz;
   if (any(lessThan(c, vec3(0.0))) || any(greaterThan(c, vec3(1.0)))) return 0.0;
   if (uShadowMode == 1) return 1.0 - texture(uShadowMap, c);
-  // Four filtered taps a texel apart: 16 depth comparisons blended into a soft edge.
+  // Four filtered taps a texel apart: 16 depth comparisons blended into a soft edge. Two
+  // opposite corners that agree on all-lit or all-shadowed mean no edge passes here, and
+  // most of the frame (open ground, the middle of a shadow) stops at half the cost.
   float o = uShadowMapTexel * 0.75;
-  float lit = texture(uShadowMap, c + vec3(-o, -o, 0.0)) + texture(uShadowMap, c + vec3(o, -o, 0.0)) +
-              texture(uShadowMap, c + vec3(-o, o, 0.0)) + texture(uShadowMap, c + vec3(o, o, 0.0));
+  float a = texture(uShadowMap, c + vec3(-o, -o, 0.0));
+  float b = texture(uShadowMap, c + vec3(o, o, 0.0));
+  if (a == b && (a == 0.0 || a == 1.0)) return 1.0 - a;
+  float lit = a + b + texture(uShadowMap, c + vec3(o, -o, 0.0)) +
+              texture(uShadowMap, c + vec3(-o, o, 0.0));
   return 1.0 - lit * 0.25;
 }
 
