@@ -343,3 +343,31 @@ TEST(Window, HandsOverEventsAndNoticesCloseAndResize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlScene, EdgeShadeDarkensTowardsTheUEdgesOnly) {
+  GameObject* camObject = world->create("Camera");
+  Camera& cam = camObject->addComponent<Camera>();
+  cam.setClearFlags(CameraClearFlags::SolidColor);
+  cam.setBackgroundColor(Colors::black);
+  const Color color{0.8f, 0.6f, 1.0f, 1};
+  auto& road = place("Road", MeshFactory::quad(2.0f), color, {0, 0, 3});
+  road.sharedMaterial()->setLit(false);
+  road.sharedMaterial()->setFloat(Material::kEdgeShade, 0.5f);
+  PixelImage img = frame();
+  auto at = [&](float x, float y) {
+    Vector3 s = cam.worldToScreenPoint({x, y, 3});
+    return pixel(img, int(s.x), int(s.y));
+  };
+  // u runs across x: the middle keeps its colour, the shade grows as |2u - 1|³.
+  EXPECT_TRUE(near(at(0, 0), color, 2));
+  EXPECT_TRUE(near(at(0, 0.9f), color, 2)) << "v does not matter";
+  for (float x : {0.5f, 0.95f}) {
+    const float k = 1 - 0.5f * std::pow(std::fabs(x), 3.0f);
+    EXPECT_TRUE(near(at(x, 0), Color(Vector3(color) * k, 1), 3)) << x;
+    EXPECT_TRUE(near(at(-x, 0), Color(Vector3(color) * k, 1), 3)) << -x;
+  }
+}
+
+}  // namespace

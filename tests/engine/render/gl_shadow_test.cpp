@@ -261,5 +261,51 @@ TEST_F(GlFog, TheSkyShowsItsGradientAboveTheHorizonAndTheFogOnlyAtIt) {
   }
 }
 
+// [SECTION] Edges
+
+struct EdgeCase {
+  const char* name;
+  RenderQuality quality;
+  bool smooth;
+};
+
+class GlEdges : public GlWorldTest, public ::testing::WithParamInterface<EdgeCase> {
+ protected:
+  GlEdges() { rendererOptions = rendererOptionsFor(GetParam().quality); }
+};
+
+TEST_P(GlEdges, HighQualityBlendsSlantedEdgesAndLowQualityDoesNot) {
+  GameObject* camObject = world->create("Camera");
+  Camera& cam = camObject->addComponent<Camera>();
+  cam.setClearFlags(CameraClearFlags::SolidColor);
+  cam.setBackgroundColor(Colors::black);
+  GameObject* quad = world->create("Quad");
+  quad->transform().setPositionAndRotation({0, 0, 3}, euler(0, 0, 20));
+  quad->addComponent<MeshFilter>().setSharedMesh(MeshFactory::quad(1.5f));
+  auto m = std::make_shared<Material>("White");
+  m->setLit(false);
+  quad->addComponent<MeshRenderer>().setSharedMaterial(m);
+  PixelImage img = frame();
+  // Along a slanted edge, multisampling leaves pixels part covered: neither black nor white.
+  int between = 0;
+  for (int y = 300; y < 660; ++y) {
+    for (int x = 100; x < 440; ++x) {
+      int g = pixel(img, x, y).g;
+      between += g > 8 && g < 247;
+    }
+  }
+  EXPECT_EQ(renderer->msaaSamples() > 1, GetParam().smooth);
+  if (GetParam().smooth) {
+    EXPECT_GT(between, 60) << "the edges are blended";
+  } else {
+    EXPECT_EQ(between, 0) << "without multisampling a pixel is in or out";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Quality, GlEdges,
+                         ::testing::Values(EdgeCase{"High", RenderQuality::High, true},
+                                           EdgeCase{"Low", RenderQuality::Low, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace engine::test
