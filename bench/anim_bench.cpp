@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/anim_assets.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/data/resources.hpp"
 
 namespace {
 
@@ -44,8 +44,7 @@ GameObject* buildSkeleton(const std::string& name) {
 
 void FiftyCharactersOneFrame(benchmark::State& state) {
   Log::setConsoleLevel(LogLevel::Error);
-  AnimAssets::setRoot(
-      (std::filesystem::path(__FILE__).parent_path().parent_path() / "assets").string());
+  Resources::setAssetsDirectory(std::filesystem::path(HR_SOURCE_DIR) / "assets");
   Engine engine;
   const char* states[] = {"Run", "RunTall", "FeverRun", "Balance", "Idle"};
   std::vector<Animator*> animators;

@@ -8,14 +8,13 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <set>
 
-#include "engine/anim/anim_assets.hpp"
+#include "engine/data/resources.hpp"
 
 namespace engine {
 
-using Json = nlohmann::json;
+using AnimJson = nlohmann::json;
 
 namespace {
 
@@ -65,7 +64,7 @@ void locate(const std::vector<Key>& keys, float time, float length, bool loop, s
   f = span > 0 ? shape(std::clamp(into / span, 0.0f, 1.0f), keys[a].interpolation) : 1.0f;
 }
 
-bool parseInterpolation(const Json& j, KeyInterpolation& out) {
+bool parseInterpolation(const AnimJson& j, KeyInterpolation& out) {
   if (!j.is_string()) return false;
   const auto& s = j.get_ref<const std::string&>();
   if (s == "linear") {
@@ -83,13 +82,13 @@ bool parseInterpolation(const Json& j, KeyInterpolation& out) {
 bool finite(float v) { return std::isfinite(v); }
 
 // A key is [t, x, y, z] or {"t": t, "v": [x, y, z], "interpolation": "ease"}.
-bool parseKey(const Json& j, KeyInterpolation fallback, float& time, Vector3& v,
+bool parseKey(const AnimJson& j, KeyInterpolation fallback, float& time, Vector3& v,
               KeyInterpolation& mode, std::string& why) {
   mode = fallback;
-  const Json* values = nullptr;
+  const AnimJson* values = nullptr;
   if (j.is_array()) {
     if (j.size() != 4 ||
-        !std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); })) {
+        !std::all_of(j.begin(), j.end(), [](const AnimJson& e) { return e.is_number(); })) {
       why = "a key is [time, x, y, z]";
       return false;
     }
@@ -99,7 +98,7 @@ bool parseKey(const Json& j, KeyInterpolation fallback, float& time, Vector3& v,
     auto t = j.find("t");
     auto val = j.find("v");
     if (t == j.end() || !t->is_number() || val == j.end() || !val->is_array() || val->size() != 3 ||
-        !std::all_of(val->begin(), val->end(), [](const Json& e) { return e.is_number(); })) {
+        !std::all_of(val->begin(), val->end(), [](const AnimJson& e) { return e.is_number(); })) {
       why = "a key object needs \"t\" (number) and \"v\" ([x, y, z])";
       return false;
     }
@@ -122,7 +121,7 @@ bool parseKey(const Json& j, KeyInterpolation fallback, float& time, Vector3& v,
 }
 
 template <class Key, class Convert>
-bool parseKeys(const Json& j, const std::string& where, float length, KeyInterpolation fallback,
+bool parseKeys(const AnimJson& j, const std::string& where, float length, KeyInterpolation fallback,
                Convert convert, std::vector<Key>& out, std::string& error) {
   if (!j.is_array() || j.empty()) {
     error = fmt::format("{}: needs a non-empty list of keys", where);
@@ -152,15 +151,6 @@ bool parseKeys(const Json& j, const std::string& where, float length, KeyInterpo
   return true;
 }
 
-struct Cache {
-  std::mutex mutex;
-  std::map<std::string, std::shared_ptr<const AnimationClip::Library>, std::less<>> files;
-};
-Cache& cache() {
-  static Cache c;
-  return c;
-}
-
 }  // namespace
 
 Quaternion AnimationClip::sample(const std::vector<RotationKey>& keys, float time, float length,
@@ -184,7 +174,7 @@ Vector3 AnimationClip::sample(const std::vector<PositionKey>& keys, float time, 
   return keys[a].value + (keys[b].value - keys[a].value) * f;
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::parse(const Json& j, std::string_view where,
+std::shared_ptr<AnimationClip> AnimationClip::parse(const AnimJson& j, std::string_view where,
                                                     std::string& error) {
   if (!j.is_object()) {
     error = fmt::format("{}: a clip must be an object", where);
@@ -280,27 +270,26 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const Json& j, std::string_v
   return clip;
 }
 
-std::shared_ptr<const AnimationClip::Library> AnimationClip::loadFile(std::string_view path,
-                                                                      std::string& error) {
-  auto& c = cache();
-  {
-    std::lock_guard lock(c.mutex);
-    if (auto it = c.files.find(path); it != c.files.end()) return it->second;
-  }
-  Json j;
-  if (!AnimAssets::readJson(path, j, error)) return nullptr;
-  auto library = std::make_shared<Library>();
-  const Json* list = nullptr;
-  if (j.is_object() && j.contains("clips")) {
-    list = &j["clips"];
-    if (!list->is_array() || list->empty()) {
-      error = fmt::format("{}: \"clips\" must be a non-empty list of clips", path);
-      return nullptr;
+namespace {
+
+// A clip file holds one clip, or {"clips": [...]} with several of distinct names.
+std::shared_ptr<const AnimationClip::Library> parseLibrary(const AnimJson& j,
+                                                           const std::string& path,
+                                                           std::string& error) {
+  auto library = std::make_shared<AnimationClip::Library>();
+  const AnimJson* list = nullptr;
+  if (j.is_object()) {
+    if (auto it = j.find("clips"); it != j.end()) {
+      list = &*it;
+      if (!list->is_array() || list->empty()) {
+        error = fmt::format("{}: \"clips\" must be a non-empty list of clips", path);
+        return nullptr;
+      }
     }
   }
   std::set<std::string, std::less<>> names;
-  auto add = [&](const Json& one) {
-    auto clip = parse(one, path, error);
+  auto add = [&](const AnimJson& one) {
+    auto clip = AnimationClip::parse(one, path, error);
     if (!clip) return false;
     if (!names.insert(clip->name()).second) {
       error = fmt::format("{}: clip \"{}\" is defined twice", path, clip->name());
@@ -316,15 +305,16 @@ std::shared_ptr<const AnimationClip::Library> AnimationClip::loadFile(std::strin
   } else if (!add(j)) {
     return nullptr;
   }
-  std::lock_guard lock(c.mutex);
-  c.files[std::string(path)] = library;
   return library;
 }
 
-void AnimationClip::clearCache() {
-  auto& c = cache();
-  std::lock_guard lock(c.mutex);
-  c.files.clear();
+}  // namespace
+
+std::shared_ptr<const AnimationClip::Library> AnimationClip::loadFile(std::string_view path,
+                                                                      std::string& error) {
+  return Resources::loadAsset<const Library, AnimJson>(path, error, &parseLibrary);
 }
+
+void AnimationClip::clearCache() { Resources::clearCache<Library>(); }
 
 }  // namespace engine

@@ -7,27 +7,17 @@
 #include <fmt/format.h>
 
 #include <map>
-#include <mutex>
 
-#include "engine/anim/anim_assets.hpp"
+#include "engine/data/resources.hpp"
 
 namespace engine {
 
-using Json = nlohmann::json;
+using AnimJson = nlohmann::json;
 
 namespace {
 
-struct Cache {
-  std::mutex mutex;
-  std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> files;
-};
-Cache& cache() {
-  static Cache c;
-  return c;
-}
-
-bool readNumber(const Json& obj, const char* key, float& out, bool& present, std::string_view at,
-                std::string& error) {
+bool readNumber(const AnimJson& obj, const char* key, float& out, bool& present,
+                std::string_view at, std::string& error) {
   present = false;
   auto it = obj.find(key);
   if (it == obj.end()) return true;
@@ -40,7 +30,7 @@ bool readNumber(const Json& obj, const char* key, float& out, bool& present, std
   return true;
 }
 
-bool readBool(const Json& obj, const char* key, bool& out, std::string_view at,
+bool readBool(const AnimJson& obj, const char* key, bool& out, std::string_view at,
               std::string& error) {
   auto it = obj.find(key);
   if (it == obj.end()) return true;
@@ -52,7 +42,7 @@ bool readBool(const Json& obj, const char* key, bool& out, std::string_view at,
   return true;
 }
 
-bool readName(const Json& obj, const char* key, std::string& out, std::string_view at,
+bool readName(const AnimJson& obj, const char* key, std::string& out, std::string_view at,
               std::string& error) {
   auto it = obj.find(key);
   if (it == obj.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
@@ -110,28 +100,19 @@ std::string_view animatorParameterTypeName(AnimatorParameterType type) {
 
 std::shared_ptr<const AnimatorController> AnimatorController::load(std::string_view path,
                                                                    std::string& error) {
-  auto& c = cache();
-  {
-    std::lock_guard lock(c.mutex);
-    if (auto it = c.files.find(path); it != c.files.end()) return it->second;
-  }
-  Json j;
-  if (!AnimAssets::readJson(path, j, error)) return nullptr;
-  std::shared_ptr<AnimatorController> controller = parse(j, path, error);
-  if (!controller) return nullptr;
-  controller->_path = std::string(path);
-  std::lock_guard lock(c.mutex);
-  c.files[std::string(path)] = controller;
-  return controller;
+  const std::string asWritten(path);
+  return Resources::loadAsset<const AnimatorController, AnimJson>(
+      path, error, [&asWritten](const AnimJson& j, const std::string& file, std::string& why) {
+        auto controller = parse(j, file, why);
+        if (controller) controller->_path = asWritten;
+        return std::shared_ptr<const AnimatorController>(std::move(controller));
+      });
 }
 
-void AnimatorController::clearCache() {
-  auto& c = cache();
-  std::lock_guard lock(c.mutex);
-  c.files.clear();
-}
+void AnimatorController::clearCache() { Resources::clearCache<AnimatorController>(); }
 
-std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& j, std::string_view where,
+std::shared_ptr<AnimatorController> AnimatorController::parse(const AnimJson& j,
+                                                              std::string_view where,
                                                               std::string& error) {
   if (!j.is_object()) {
     error = fmt::format("{}: a controller must be a JSON object", where);
@@ -193,7 +174,7 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& j, std
       return nullptr;
     }
     for (size_t i = 0; i < params->size(); ++i) {
-      const Json& p = (*params)[i];
+      const AnimJson& p = (*params)[i];
       std::string at = fmt::format("{}: parameter {}", where, i);
       if (!p.is_object()) {
         error = fmt::format("{}: must be an object", at);
@@ -254,7 +235,7 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& j, std
     return nullptr;
   }
   for (size_t i = 0; i < states->size(); ++i) {
-    const Json& s = (*states)[i];
+    const AnimJson& s = (*states)[i];
     std::string at = fmt::format("{}: state {}", where, i);
     if (!s.is_object()) {
       error = fmt::format("{}: must be an object", at);
@@ -313,9 +294,9 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& j, std
                 fmt::format("{}: behaviour \"{}\": \"fields\" must be an object", at, entry.type);
             return nullptr;
           }
-          entry.fields = std::make_shared<const Json>(*f);
+          entry.fields = std::make_shared<const AnimJson>(*f);
         } else {
-          entry.fields = std::make_shared<const Json>(Json::object());
+          entry.fields = std::make_shared<const AnimJson>(AnimJson::object());
         }
         state.behaviours.push_back(std::move(entry));
       }
@@ -342,7 +323,7 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& j, std
       return nullptr;
     }
     for (size_t i = 0; i < trs->size(); ++i) {
-      const Json& t = (*trs)[i];
+      const AnimJson& t = (*trs)[i];
       std::string at = fmt::format("{}: transition {}", where, i);
       if (!t.is_object()) {
         error = fmt::format("{}: must be an object", at);
@@ -353,7 +334,7 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& j, std
       std::vector<int> froms;
       auto from = t.find("from");
       std::string fromLabel;
-      auto addFrom = [&](const Json& f) {
+      auto addFrom = [&](const AnimJson& f) {
         if (!f.is_string()) return false;
         const auto& name = f.get_ref<const std::string&>();
         if (name == "*" || name == "any") {
@@ -424,7 +405,7 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& j, std
           return nullptr;
         }
         for (size_t k = 0; k < conds->size(); ++k) {
-          const Json& c = (*conds)[k];
+          const AnimJson& c = (*conds)[k];
           std::string cat = fmt::format("{}: condition {}", at, k);
           if (!c.is_object()) {
             error = fmt::format("{}: must be an object", cat);

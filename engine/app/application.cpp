@@ -21,6 +21,7 @@
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
 #include "engine/data/data_layer.hpp"
+#include "engine/data/resources.hpp"
 #include "engine/input/input_module.hpp"
 #include "engine/input/scripted_input.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -28,7 +29,6 @@
 #include "engine/platform/platform_module.hpp"
 #include "engine/platform/sdk_config.hpp"
 #include "engine/render/gl_renderer.hpp"
-#include "engine/render/materials.hpp"
 #include "engine/render/render_module.hpp"
 #include "engine/render/window.hpp"
 #include "engine/storage/key_value_store.hpp"
@@ -173,7 +173,7 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
   if (o.headless && wantsGl && !std::getenv("SDL_VIDEODRIVER")) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
   }
-  Materials::setAssetRoot(assetsDir);
+  if (!assetsDir.empty()) Resources::setAssetsDirectory(assetsDir);
 
   std::unique_ptr<Window> window;
   if (wantsGl) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "engine/core/log.hpp"
@@ -35,6 +36,22 @@ struct StateGuard {
     LayerNames::current() = layers;
   }
 };
+// The loader whose folder holds the file: "materials" claims "materials/hoop.json" and, as
+// designers keep materials beside the models that use them, "Game/Models/Materials/a.json".
+const AssetLoaders::Kind* claimingKind(const std::string& rel) {
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+  };
+  const std::string path = lower(rel);
+  for (const AssetLoaders::Kind* kind : AssetLoaders::kinds()) {
+    if (kind->folder.empty()) continue;
+    const std::string folder = lower(kind->folder) + "/";
+    if (path.rfind(folder, 0) == 0 || path.find("/" + folder) != std::string::npos) return kind;
+  }
+  return nullptr;
+}
 }  // namespace
 
 SceneBuilder fileSceneBuilder() {
@@ -111,38 +128,29 @@ bool validateAssets(const std::filesystem::path& dir, std::vector<std::string>& 
   for (const std::string& rel : files) {
     if (rel == "build.json" || rel == "layers.json") continue;
     const std::string file = display(rel);
-    std::string text, error;
-    if (!readTextFile(dir / rel, text, error)) {
-      errors.push_back(fmt::format("{}: {}", file, error));
-      continue;
-    }
-    Json doc;
-    if (!SceneLoader::parse(text, file, doc, error)) {
-      errors.push_back(error);
-      continue;
-    }
-    const bool sceneShaped = doc.is_object() && doc.contains("objects");
-    const bool isScene = std::any_of(scenes.begin(), scenes.end(),
-                                     [&](const SceneInfo& s) { return s.path == rel; });
-    if (isScene || (sceneShaped && rel.rfind("scenes/", 0) == 0)) {
-      std::vector<std::unique_ptr<GameObject>> roots;
-      if (!SceneLoader::build(doc, file, roots, error)) errors.push_back(error);
-      continue;
-    }
-    if (sceneShaped) {
-      // Anything else in the scene format is a template.
-      std::unique_ptr<GameObject> root;
-      if (!SceneLoader::buildTemplate(doc, rel, root, error)) errors.push_back(error);
-      continue;
-    }
-    for (const AssetLoaders::Kind* kind : AssetLoaders::kinds()) {
-      if (kind->folder.empty() || rel.rfind(kind->folder + "/", 0) != 0) continue;
+    if (const AssetLoaders::Kind* kind = claimingKind(rel)) {
       std::string reason;
       if (!kind->load(rel, reason)) {
-        errors.push_back(fmt::format(
-            "{}: {}", file, reason.empty() ? kind->name + " could not be loaded" : reason));
+        if (reason.empty()) reason = kind->name + " could not be loaded";
+        // Loaders reading through Resources already name the file.
+        errors.push_back(reason.rfind(file, 0) == 0 ? reason : file + ": " + reason);
       }
+      continue;
     }
+    const bool isScene = rel.rfind("scenes/", 0) == 0 ||
+                         std::any_of(scenes.begin(), scenes.end(),
+                                     [&](const SceneInfo& s) { return s.path == rel; });
+    std::string error;
+    if (isScene) {
+      std::vector<std::unique_ptr<GameObject>> roots;
+      if (!SceneLoader::loadFile(rel, roots, error)) errors.push_back(error);
+      continue;
+    }
+    // Every other JSON file is a template: the game may load any of them by path.
+    bool missing = false;
+    auto prefab = Resources::loadTemplate(rel, error, missing);
+    std::unique_ptr<GameObject> root;
+    if (!prefab || !prefab->build(root, error)) errors.push_back(error);
   }
   return errors.size() == before;
 }

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <sstream>
+#include "engine/data/asset_path.hpp"
+#include "engine/data/json_document.hpp"
 
 namespace engine {
 
@@ -24,18 +24,9 @@ bool LayerNames::loadFile(const std::filesystem::path& file, std::string& error)
     *this = LayerNames();
     return true;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot be read";
-    return false;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  Json doc = Json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded()) {
-    error = "not valid JSON";
-    return false;
-  }
+  std::string text;
+  Json doc;
+  if (!readTextFile(file, text, error) || !parseJsonDocument(text, "", doc, error)) return false;
   return parse(doc, error);
 }
 

@@ -3,8 +3,12 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
-#include <unordered_map>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "engine/core/event_log.hpp"
 #include "engine/core/log.hpp"
@@ -15,8 +19,10 @@ namespace engine {
 
 namespace {
 struct State {
+  std::mutex mutex;
   std::filesystem::path dir;
-  std::unordered_map<std::string, std::shared_ptr<FilePrefab>> cache;
+  // One cache for every kind: the same path may hold a template and, say, a material.
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
   State() {
     const char* env = std::getenv("HR_ASSETS");
     dir = env && *env ? std::filesystem::path(env) : std::filesystem::path("assets");
@@ -54,22 +60,24 @@ std::unique_ptr<GameObject> FilePrefab::build() const {
 }
 
 void Resources::setAssetsDirectory(const std::filesystem::path& dir) {
+  std::lock_guard lock(state().mutex);
   state().dir = dir;
   state().cache.clear();
 }
 
 const std::filesystem::path& Resources::assetsDirectory() { return state().dir; }
 
-void Resources::clearCache() { state().cache.clear(); }
+void Resources::clearCache() {
+  std::lock_guard lock(state().mutex);
+  state().cache.clear();
+}
 
-bool Resources::readText(const std::string& relativePath, std::string& text, std::string& error) {
-  std::filesystem::path file;
-  if (!resolveInside(assetsDirectory(), relativePath, file, error) ||
-      !readTextFile(file, text, error)) {
-    error = displayName(relativePath) + ": " + error;
-    return false;
+void Resources::clearErased(std::type_index type) {
+  std::lock_guard lock(state().mutex);
+  auto& cache = state().cache;
+  for (auto it = cache.begin(); it != cache.end();) {
+    it = it->first.first == type ? cache.erase(it) : std::next(it);
   }
-  return true;
 }
 
 std::string Resources::displayName(const std::string& relativePath) {
@@ -80,37 +88,104 @@ std::string Resources::displayName(const std::string& relativePath) {
   return last + "/" + relativePath;
 }
 
-std::shared_ptr<FilePrefab> Resources::loadTemplate(std::string_view path, std::string& error,
-                                                    bool& missing) {
-  missing = false;
-  std::string rel;
-  if (!checkAssetPath(path, rel, error, ".json")) {
-    error = fmt::format("template \"{}\": {}", path, error);
-    return nullptr;
-  }
-  State& s = state();
-  if (auto it = s.cache.find(rel); it != s.cache.end()) return it->second;
-  std::filesystem::path file;
-  if (!resolveInside(s.dir, rel, file, error)) {
-    error = fmt::format("template \"{}\": {}", path, error);
-    return nullptr;
-  }
+bool Resources::locate(std::string_view path, std::filesystem::path& file, std::string& relative,
+                       std::string& error, bool* missing, std::string_view defaultExtension) {
+  if (missing) *missing = false;
+  if (!checkAssetPath(path, relative, error, defaultExtension)) return false;
+  if (!resolveInside(assetsDirectory(), relative, file, error)) return false;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    missing = true;
-    error = fmt::format("no template at {}", displayName(rel));
-    return nullptr;
+  const auto status = std::filesystem::status(file, ec);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    if (missing) *missing = true;
+    error = fmt::format("no file at {}", displayName(relative));
+    return false;
+  }
+  if (status.type() != std::filesystem::file_type::regular) {
+    error = fmt::format("{}: not a regular file", displayName(relative));
+    return false;
+  }
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) {
+    error = fmt::format("{}: cannot be read: {}", displayName(relative), ec.message());
+    return false;
+  }
+  if (size > kMaxFileBytes) {
+    error = fmt::format("{}: file is {} bytes, more than the {} MiB a content file may have",
+                        displayName(relative), size, kMaxFileBytes >> 20);
+    return false;
+  }
+  return true;
+}
+
+bool Resources::readText(std::string_view path, std::string& text, std::string& error,
+                         bool* missing, std::string_view defaultExtension) {
+  std::filesystem::path file;
+  std::string relative;
+  if (!locate(path, file, relative, error, missing, defaultExtension)) return false;
+  if (!readTextFile(file, text, error)) {
+    error = displayName(relative) + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+std::shared_ptr<void> Resources::loadErased(std::type_index type, std::string_view path,
+                                            std::string& error, bool* missing,
+                                            const TextParser& parse) {
+  if (missing) *missing = false;
+  std::string relative;
+  if (!checkAssetPath(path, relative, error, ".json")) return nullptr;
+  State& s = state();
+  {
+    std::lock_guard lock(s.mutex);
+    if (auto it = s.cache.find({type, relative}); it != s.cache.end()) return it->second;
   }
   std::string text;
-  if (!readTextFile(file, text, error)) {
-    error = fmt::format("{}: {}", displayName(rel), error);
+  if (!readText(relative, text, error, missing)) return nullptr;
+  // Parsed unlocked: an asset may load the assets it names (a controller its clips).
+  auto asset = parse(text, displayName(relative), error);
+  if (!asset) return nullptr;
+  std::lock_guard lock(s.mutex);
+  // A nested or concurrent load may have got there first: keep that one so sharing holds.
+  return s.cache.emplace(std::make_pair(type, relative), std::move(asset)).first->second;
+}
+
+void Resources::addErased(std::type_index type, std::string_view path,
+                          std::shared_ptr<void> asset) {
+  std::string relative, error;
+  if (!checkAssetPath(path, relative, error, ".json")) {
+    reportError(fmt::format("Resources: cannot add an asset under \"{}\": {}", path, error));
+    return;
+  }
+  std::lock_guard lock(state().mutex);
+  state().cache[{type, relative}] = std::move(asset);
+}
+
+std::string Resources::pathOfErased(std::type_index type, const void* asset) {
+  if (!asset) return {};
+  std::lock_guard lock(state().mutex);
+  for (const auto& [key, cached] : state().cache) {
+    if (key.first == type && cached.get() == asset) return key.second;
+  }
+  return {};
+}
+
+std::shared_ptr<FilePrefab> Resources::loadTemplate(std::string_view path, std::string& error,
+                                                    bool& missing) {
+  std::string relative;
+  if (!checkAssetPath(path, relative, error, ".json")) {
+    missing = false;
+    error = fmt::format("template \"{}\": {}", path, error);
     return nullptr;
   }
-  auto doc = std::make_shared<Json>();
-  if (!SceneLoader::parse(text, displayName(rel), *doc, error)) return nullptr;
-  if (!SceneLoader::checkTemplateShape(*doc, displayName(rel), error)) return nullptr;
-  auto prefab = std::make_shared<FilePrefab>(rel, std::move(doc));
-  s.cache[rel] = prefab;
+  auto prefab = loadAsset<FilePrefab>(
+      relative, error,
+      [&relative](const Json& doc, const std::string& file, std::string& why) {
+        if (!SceneLoader::checkTemplateShape(doc, file, why)) return std::shared_ptr<FilePrefab>();
+        return std::make_shared<FilePrefab>(relative, std::make_shared<const Json>(doc));
+      },
+      &missing);
+  if (!prefab && missing) error = fmt::format("no template at {}", displayName(relative));
   return prefab;
 }
 

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: MIT
-// Templates by path under the assets folder ("Game/Player/Models/model_0" →
-// assets/Game/Player/Models/model_0.json), and the Prefab that builds one.
+// The one assets folder: every kind of asset (scenes, templates, materials, clips,
+// controllers, settings files) is found, confined, read and cached here, so that the game,
+// the validator and the tests all see the same files.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
 
 #include "engine/core/prefab.hpp"
 #include "engine/data/data_context.hpp"
+#include "engine/data/json_document.hpp"
 
 namespace engine {
 
@@ -33,7 +39,10 @@ class FilePrefab final : public Prefab {
 
 class Resources {
  public:
-  // Defaults to $HR_ASSETS, else "assets". Changing it empties the cache.
+  // No content file comes near this; a bigger one is a mistake or an attack.
+  static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+
+  // Defaults to $HR_ASSETS, else "assets". Changing it empties every cache.
   static void setAssetsDirectory(const std::filesystem::path& dir);
   static const std::filesystem::path& assetsDirectory();
 
@@ -44,13 +53,72 @@ class Resources {
   // As load, without logging: `missing` tells a plain miss from a broken file.
   static std::shared_ptr<FilePrefab> loadTemplate(std::string_view path, std::string& error,
                                                   bool& missing);
-  static void clearCache();
 
   // How messages name a file under the assets folder: "assets/scenes/level_03.json".
   static std::string displayName(const std::string& relativePath);
-  // The text of the file at `relativePath` (already checked with checkAssetPath), read from
-  // inside the assets folder only; false with an error that names the file.
-  static bool readText(const std::string& relativePath, std::string& text, std::string& error);
+
+  // The file behind an asset path: checked with checkAssetPath (`defaultExtension` added to
+  // a path without one), inside the folder after following links, a regular file of at most
+  // kMaxFileBytes. `relative` gets the checked path. On failure `error` names the path and
+  // `missing` (when given) tells a plain miss.
+  static bool locate(std::string_view path, std::filesystem::path& file, std::string& relative,
+                     std::string& error, bool* missing = nullptr,
+                     std::string_view defaultExtension = {});
+  // The text of a located file; false with an error that names the file.
+  static bool readText(std::string_view path, std::string& text, std::string& error,
+                       bool* missing = nullptr, std::string_view defaultExtension = {});
+
+  // Reads a JSON asset into whatever it parses into.
+  template <class T, class Doc = Json>
+  using Parser = std::function<std::shared_ptr<T>(const Doc& doc, const std::string& file,
+                                                  std::string& error)>;
+
+  // The asset of type T at `path` (".json" added when it has no extension), read and parsed
+  // once: every later call with the same path returns the same object until the cache is
+  // cleared or the folder changes. `file` given to `parse` is the display name. A failed
+  // read is not remembered, so a fixed file loads on the next call.
+  template <class T, class Doc = Json>
+  static std::shared_ptr<T> loadAsset(std::string_view path, std::string& error,
+                                      const std::type_identity_t<Parser<T, Doc>>& parse,
+                                      bool* missing = nullptr) {
+    auto erased =
+        loadErased(std::type_index(typeid(std::remove_const_t<T>)), path, error, missing,
+                   [&parse](std::string_view text, const std::string& file,
+                            std::string& why) -> std::shared_ptr<void> {
+                     Doc doc;
+                     if (!parseJsonDocument(text, file, doc, why)) return nullptr;
+                     return std::const_pointer_cast<std::remove_const_t<T>>(parse(doc, file, why));
+                   });
+    return std::static_pointer_cast<T>(erased);
+  }
+  // Puts an asset made in code under a path, as if loaded from there.
+  template <class T>
+  static void addAsset(std::string_view path, std::shared_ptr<T> asset) {
+    addErased(std::type_index(typeid(std::remove_const_t<T>)), path,
+              std::const_pointer_cast<std::remove_const_t<T>>(std::move(asset)));
+  }
+  // The checked path a cached asset was loaded or added under; empty for one made in code.
+  template <class T>
+  static std::string pathOf(const T* asset) {
+    return pathOfErased(std::type_index(typeid(std::remove_const_t<T>)), asset);
+  }
+  // Forgets every cached asset of every kind (objects already handed out stay alive).
+  static void clearCache();
+  // Forgets the cached assets of one kind.
+  template <class T>
+  static void clearCache() {
+    clearErased(std::type_index(typeid(std::remove_const_t<T>)));
+  }
+
+ private:
+  using TextParser =
+      std::function<std::shared_ptr<void>(std::string_view, const std::string&, std::string&)>;
+  static std::shared_ptr<void> loadErased(std::type_index type, std::string_view path,
+                                          std::string& error, bool* missing,
+                                          const TextParser& parse);
+  static void addErased(std::type_index type, std::string_view path, std::shared_ptr<void> asset);
+  static std::string pathOfErased(std::type_index type, const void* asset);
+  static void clearErased(std::type_index type);
 };
 
 }  // namespace engine

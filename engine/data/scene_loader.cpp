@@ -8,6 +8,7 @@
 
 #include "engine/data/asset_path.hpp"
 #include "engine/data/field_codec.hpp"
+#include "engine/data/json_document.hpp"
 #include "engine/data/layer_names.hpp"
 #include "engine/data/resources.hpp"
 #include "engine/data/type_registry.hpp"
@@ -502,19 +503,7 @@ bool run(const Json& doc, const std::string& file, BuildEnv& env,
 
 bool SceneLoader::parse(std::string_view text, const std::string& file, Json& doc,
                         std::string& error) {
-  try {
-    doc = Json::parse(text.begin(), text.end());
-    return true;
-  } catch (const Json::exception& e) {
-    std::string what = e.what();
-    // "[json.exception.parse_error.101] parse error at line 3, column 5: …"
-    if (auto close = what.find("] ");
-        what.rfind("[json.exception", 0) == 0 && close != std::string::npos) {
-      what = what.substr(close + 2);
-    }
-    error = fmt::format("{}: not valid JSON: {}", file, what);
-    return false;
-  }
+  return parseJsonDocument(text, file, doc, error);
 }
 
 bool SceneLoader::build(const Json& doc, const std::string& file,
@@ -526,23 +515,13 @@ bool SceneLoader::build(const Json& doc, const std::string& file,
 
 bool SceneLoader::loadFile(std::string_view path, std::vector<std::unique_ptr<GameObject>>& roots,
                            std::string& error) {
-  std::string rel;
-  if (!checkAssetPath(path, rel, error)) {
-    error = fmt::format("scene \"{}\": {}", path, error);
-    return false;
-  }
-  const std::string file = Resources::displayName(rel);
-  std::filesystem::path full;
-  if (!resolveInside(Resources::assetsDirectory(), rel, full, error)) {
-    error = fmt::format("scene \"{}\": {}", path, error);
-    return false;
-  }
-  std::string text;
-  if (!readTextFile(full, text, error)) {
-    error = fmt::format("{}: {}", file, error);
+  std::string text, why;
+  if (!Resources::readText(path, text, why)) {
+    error = fmt::format("scene \"{}\": {}", path, why);
     return false;
   }
   Json doc;
+  const std::string file = Resources::displayName(std::string(path));
   if (!parse(text, file, doc, error)) return false;
   return build(doc, file, roots, error);
 }

@@ -4,43 +4,24 @@
 
 #include <fmt/format.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/data/resources.hpp"
 
 namespace engine {
 
 namespace {
 
-using Json = nlohmann::json;
+using MaterialJson = nlohmann::json;
 
-struct Cache {
-  std::mutex mutex;
-  std::string root;
-  bool rootSet = false;
-  std::map<std::string, std::shared_ptr<Material>, std::less<>> byPath;
-};
-
-Cache& cache() {
-  static Cache c;
-  return c;
-}
-
-std::string normalise(std::string_view path) {
-  return std::filesystem::path(path).lexically_normal().generic_string();
-}
-
-std::string describe(const Json& j) {
+std::string describe(const MaterialJson& j) {
   std::string s = j.dump();
   return s.size() > 40 ? s.substr(0, 37) + "..." : s;
 }
 
 // Reads a colour value; false with the reason when it is not one.
-bool readColor(const Json& j, Color& out, std::string& why) {
+bool readColor(const MaterialJson& j, Color& out, std::string& why) {
   if (j.is_string()) {
     if (auto c = parseHexColor(j.get<std::string>())) {
       out = *c;
@@ -75,24 +56,19 @@ class Parser {
     return false;
   }
 
-  bool boolean(const Json& j, std::string_view field, bool& out) {
+  bool boolean(const MaterialJson& j, std::string_view field, bool& out) {
     if (!j.is_boolean())
       return fail(field, fmt::format("expected true or false, got {}", describe(j)));
     out = j.get<bool>();
     return true;
   }
 
-  bool color(const Json& j, std::string_view field, Color& out) {
+  bool color(const MaterialJson& j, std::string_view field, Color& out) {
     std::string why;
     return readColor(j, out, why) || fail(field, why);
   }
 
-  std::shared_ptr<Material> run(std::string_view text) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-      _error = fmt::format("{}: not valid JSON", _source);
-      return nullptr;
-    }
+  std::shared_ptr<Material> run(const MaterialJson& doc) {
     if (!doc.is_object()) {
       _error = fmt::format("{}: expected a JSON object, got {}", _source, describe(doc));
       return nullptr;
@@ -106,7 +82,7 @@ class Parser {
   }
 
  private:
-  bool field(Material& m, const std::string& key, const Json& value) {
+  bool field(Material& m, const std::string& key, const MaterialJson& value) {
     if (key == "name") {
       if (!value.is_string())
         return fail(key, fmt::format("expected a string, got {}", describe(value)));
@@ -151,9 +127,11 @@ class Parser {
     } else if (key == "texture") {
       if (!value.is_string())
         return fail(key, fmt::format("expected a file path, got {}", describe(value)));
-      std::string why;
-      auto t = Texture::loadPng(
-          (std::filesystem::path(Materials::assetRoot()) / value.get<std::string>()).string(), why);
+      // A texture is an asset like any other: it stays inside the folder.
+      std::string why, relative;
+      std::filesystem::path file;
+      if (!Resources::locate(value.get<std::string>(), file, relative, why)) return fail(key, why);
+      auto t = Texture::loadPng(file.string(), why);
       if (!t) return fail(key, why);
       m.setTexture(std::move(t));
     } else if (key == "colors") {
@@ -186,66 +164,26 @@ class Parser {
 
 }  // namespace
 
-void Materials::setAssetRoot(std::string root) {
-  std::lock_guard lock(cache().mutex);
-  cache().root = std::move(root);
-  cache().rootSet = true;
-}
-
-const std::string& Materials::assetRoot() {
-  Cache& c = cache();
-  if (!c.rootSet) {
-    const char* env = std::getenv("HR_ASSETS");
-    c.root = env && *env ? env : "assets";
-    c.rootSet = true;
-  }
-  return c.root;
-}
-
 std::shared_ptr<Material> Materials::parse(std::string_view text, std::string_view source,
                                            std::string& error) {
-  return Parser(source, error).run(text);
+  MaterialJson doc;
+  if (!parseJsonDocument(text, std::string(source), doc, error)) return nullptr;
+  return Parser(source, error).run(doc);
 }
 
 std::shared_ptr<Material> Materials::load(std::string_view path, std::string& error) {
-  const std::string key = normalise(path);
-  {
-    std::lock_guard lock(cache().mutex);
-    auto it = cache().byPath.find(key);
-    if (it != cache().byPath.end()) return it->second;
-  }
-  std::filesystem::path file = std::filesystem::path(assetRoot()) / key;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = fmt::format("{}: cannot open material file ({})", key, file.string());
-    return nullptr;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto m = parse(text.str(), key, error);
-  if (!m) return nullptr;
-  std::lock_guard lock(cache().mutex);
-  // Another thread may have loaded it meanwhile: keep the first so sharing holds.
-  auto [it, inserted] = cache().byPath.emplace(key, m);
-  return it->second;
+  return Resources::loadAsset<Material, MaterialJson>(
+      path, error, [](const MaterialJson& doc, const std::string& file, std::string& why) {
+        return Parser(file, why).run(doc);
+      });
 }
 
 void Materials::add(std::string_view path, std::shared_ptr<Material> material) {
-  std::lock_guard lock(cache().mutex);
-  cache().byPath[normalise(path)] = std::move(material);
+  Resources::addAsset<Material>(path, std::move(material));
 }
 
-std::string Materials::pathOf(const Material* material) {
-  std::lock_guard lock(cache().mutex);
-  for (const auto& [path, m] : cache().byPath) {
-    if (m.get() == material) return path;
-  }
-  return {};
-}
+std::string Materials::pathOf(const Material* material) { return Resources::pathOf(material); }
 
-void Materials::clearCache() {
-  std::lock_guard lock(cache().mutex);
-  cache().byPath.clear();
-}
+void Materials::clearCache() { Resources::clearCache<Material>(); }
 
 }  // namespace engine

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Material assets: JSON files under the asset root, loaded by path through a cache so that
-// every renderer naming the same file shares one Material. A file looks like
+// Material assets: JSON files under the assets folder, loaded by path through Resources so
+// that every renderer naming the same file shares one Material. A file looks like
 //   { "color": "#ff8800ff", "lit": true, "transparent": false }
 // with optional "name", "type" ("standard" or "sky"), "emission", "doubleSided",
-// "texture" (a PNG path under the asset root), "colors" { "_Name": colour } and
+// "texture" (a PNG path under the assets folder), "colors" { "_Name": colour } and
 // "floats" { "_Name": number }. Colours are "#rgb", "#rrggbb", "#rrggbbaa" or [r, g, b(, a)]
 // in 0..1. Unknown fields are refused: they are usually a misspelt known one.
 #pragma once
@@ -18,11 +18,7 @@ namespace engine {
 
 class Materials {
  public:
-  // Where relative paths start. By default $HR_ASSETS, else "assets".
-  static void setAssetRoot(std::string root);
-  static const std::string& assetRoot();
-
-  // The material of `path` (relative to the asset root, e.g. "materials/hoop.json"): the
+  // The material of `path` (under the assets folder, ".json" optional): the
   // same object on every call. On failure null, and `error` names the file and the field.
   // A failed file is not remembered, so a fixed file loads on the next call.
   static std::shared_ptr<Material> load(std::string_view path, std::string& error);

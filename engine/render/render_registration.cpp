@@ -18,21 +18,10 @@
 
 namespace engine {
 
-namespace {
-
-// Scene files may name a material with or without its extension.
-std::string materialFile(const std::string& path) {
-  return path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0 ? path : path + ".json";
-}
-
-}  // namespace
-
 void registerRenderTypes() {
   AssetLoaders::registerLoader<Material>(
       "material",
-      [](const std::string& path, std::string& error) {
-        return Materials::load(materialFile(path), error);
-      },
+      [](const std::string& path, std::string& error) { return Materials::load(path, error); },
       "materials");
   AssetLoaders::registerLoader<Mesh>(
       "mesh", [](const std::string& name, std::string& error) { return Meshes::get(name, error); });

@@ -3,13 +3,10 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
-#include <unordered_map>
-
 #include <nlohmann/json.hpp>
 
-#include "engine/data/asset_path.hpp"
 #include "engine/data/asset_ref.hpp"
+#include "engine/data/json_document.hpp"
 #include "engine/data/resources.hpp"
 
 namespace game {
@@ -17,11 +14,6 @@ namespace game {
 namespace {
 
 using Json = nlohmann::json;
-
-std::unordered_map<std::string, std::shared_ptr<EnvironmentSettings>>& cache() {
-  static std::unordered_map<std::string, std::shared_ptr<EnvironmentSettings>> assets;
-  return assets;
-}
 
 bool readIndexList(const Json& j, std::vector<int>& out, std::string& error,
                    const std::string& where) {
@@ -48,12 +40,14 @@ std::string EnvironmentSettings::toString() const { return _name + " (Environmen
 std::shared_ptr<EnvironmentSettings> EnvironmentSettings::parse(std::string_view text,
                                                                 std::string_view source,
                                                                 std::string& error) {
-  Json doc = Json::parse(text, nullptr, false);
-  const std::string file(source);
-  if (doc.is_discarded()) {
-    error = file + ": not valid JSON";
-    return nullptr;
-  }
+  Json doc;
+  if (!engine::parseJsonDocument(text, std::string(source), doc, error)) return nullptr;
+  return fromDocument(doc, std::string(source), error);
+}
+
+std::shared_ptr<EnvironmentSettings> EnvironmentSettings::fromDocument(const nlohmann::json& doc,
+                                                                       const std::string& file,
+                                                                       std::string& error) {
   if (!doc.is_object()) {
     error = file + ": expected an object with \"name\" and \"Data\"";
     return nullptr;
@@ -71,7 +65,8 @@ std::shared_ptr<EnvironmentSettings> EnvironmentSettings::parse(std::string_view
       return nullptr;
     }
   }
-  const Json* data = doc.contains("Data") ? &doc["Data"] : nullptr;
+  const auto found = doc.find("Data");
+  const Json* data = found != doc.end() ? &*found : nullptr;
   if (!data || data->is_null()) return settings;
   if (!data->is_object()) {
     error = file + ": \"Data\": expected an object of level keys, or null";
@@ -111,24 +106,15 @@ std::shared_ptr<EnvironmentSettings> EnvironmentSettings::parse(std::string_view
 
 std::shared_ptr<EnvironmentSettings> EnvironmentSettings::load(const std::string& path,
                                                                std::string& error) {
-  std::string relative;
-  if (!engine::checkAssetPath(path, relative, error, ".json")) return nullptr;
-  if (auto it = cache().find(relative); it != cache().end()) return it->second;
-  std::string text;
-  if (!engine::Resources::readText(relative, text, error)) return nullptr;
-  auto settings = parse(text, engine::Resources::displayName(relative), error);
-  if (settings) cache()[relative] = settings;
-  return settings;
+  return engine::Resources::loadAsset<EnvironmentSettings, Json>(path, error, &fromDocument);
 }
 
 void EnvironmentSettings::add(const std::string& path,
                               std::shared_ptr<EnvironmentSettings> settings) {
-  std::string relative, error;
-  if (engine::checkAssetPath(path, relative, error, ".json"))
-    cache()[relative] = std::move(settings);
+  engine::Resources::addAsset(path, std::move(settings));
 }
 
-void EnvironmentSettings::clearCache() { cache().clear(); }
+void EnvironmentSettings::clearCache() { engine::Resources::clearCache<EnvironmentSettings>(); }
 
 void EnvironmentSettings::registerLoader() {
   engine::AssetLoaders::registerLoader<EnvironmentSettings>(

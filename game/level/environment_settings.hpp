@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,10 @@ class EnvironmentSettings {
   static void registerLoader();
 
  private:
+  static std::shared_ptr<EnvironmentSettings> fromDocument(const nlohmann::json& doc,
+                                                           const std::string& file,
+                                                           std::string& error);
+
   std::string _name = "EnvironmentSettings";
 };
 

@@ -5,12 +5,10 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <filesystem>
 #include <nlohmann/json.hpp>
-#include <unordered_map>
 
-#include "engine/data/asset_path.hpp"
 #include "engine/data/asset_ref.hpp"
+#include "engine/data/json_document.hpp"
 #include "engine/data/resources.hpp"
 
 namespace game {
@@ -18,11 +16,6 @@ namespace game {
 using Json = nlohmann::json;
 
 namespace {
-
-std::unordered_map<std::string, std::shared_ptr<PlayerInputSettings>>& cache() {
-  static std::unordered_map<std::string, std::shared_ptr<PlayerInputSettings>> c;
-  return c;
-}
 
 bool readFloat(const Json& value, const std::string& where, const char* key, float& out,
                std::string& error) {
@@ -44,11 +37,14 @@ bool readFloat(const Json& value, const std::string& where, const char* key, flo
 std::shared_ptr<PlayerInputSettings> PlayerInputSettings::parse(const std::string& text,
                                                                 const std::string& display,
                                                                 std::string& error) {
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    error = display + ": not valid JSON";
-    return nullptr;
-  }
+  Json doc;
+  if (!engine::parseJsonDocument(text, display, doc, error)) return nullptr;
+  return fromDocument(doc, display, error);
+}
+
+std::shared_ptr<PlayerInputSettings> PlayerInputSettings::fromDocument(const nlohmann::json& doc,
+                                                                       const std::string& display,
+                                                                       std::string& error) {
   if (!doc.is_object()) {
     error = display + ": expected an object of settings";
     return nullptr;
@@ -89,17 +85,10 @@ std::shared_ptr<PlayerInputSettings> PlayerInputSettings::parse(const std::strin
 
 std::shared_ptr<PlayerInputSettings> PlayerInputSettings::load(const std::string& path,
                                                                std::string& error) {
-  std::string relative;
-  if (!engine::checkAssetPath(path, relative, error, ".json")) return nullptr;
-  if (auto it = cache().find(relative); it != cache().end()) return it->second;
-  std::string text;
-  if (!engine::Resources::readText(relative, text, error)) return nullptr;
-  auto settings = parse(text, engine::Resources::displayName(relative), error);
-  if (settings) cache()[relative] = settings;
-  return settings;
+  return engine::Resources::loadAsset<PlayerInputSettings, Json>(path, error, &fromDocument);
 }
 
-void PlayerInputSettings::clearCache() { cache().clear(); }
+void PlayerInputSettings::clearCache() { engine::Resources::clearCache<PlayerInputSettings>(); }
 
 void PlayerInputSettings::registerLoader() {
   engine::AssetLoaders::registerLoader<PlayerInputSettings>(

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace game {
@@ -25,6 +26,11 @@ struct PlayerInputSettings {
   static std::shared_ptr<PlayerInputSettings> load(const std::string& path, std::string& error);
   static void clearCache();
   static void registerLoader();
+
+ private:
+  static std::shared_ptr<PlayerInputSettings> fromDocument(const nlohmann::json& doc,
+                                                           const std::string& display,
+                                                           std::string& error);
 };
 
 }  // namespace game

@@ -146,10 +146,13 @@ TEST_F(ProgramTest, SameSeedAndScriptGiveTheSameEventLog) {
 namespace {
 
 TEST_F(ProgramTest, ValidateAcceptsTheShippedAssetsAndNamesBrokenFiles) {
-  const char* assets = std::getenv("HR_ASSETS");
-  ASSERT_NE(assets, nullptr);
+  const std::string assets = HR_TEST_SOURCE_DIR "/assets";
   auto good = program::run({"--validate", assets});
   EXPECT_EQ(good.status, 0) << good.output;
+  EXPECT_EQ(good.output, assets + ": every file is valid\n");
+  // Without a folder it finds the one it was built with.
+  auto found = program::run({"--validate"});
+  EXPECT_EQ(found.status, 0) << found.output;
 
   // A copy of the build list that names a missing scene, and a scene with a typo.
   std::string broken = path("assets");
@@ -162,6 +165,23 @@ TEST_F(ProgramTest, ValidateAcceptsTheShippedAssetsAndNamesBrokenFiles) {
   EXPECT_EQ(bad.status, 1) << bad.output;
   EXPECT_NE(bad.output.find("main.json"), std::string::npos) << bad.output;
   EXPECT_NE(bad.output.find("componnets"), std::string::npos) << bad.output;
+}
+
+// Run from the repository, the program must still check the copy it is given, clips and
+// materials included, and not the repository's own assets beside it.
+TEST_F(ProgramTest, ValidateChecksEveryKindInTheFolderItIsGiven) {
+  const std::string copy = path("copy");
+  std::filesystem::copy(HR_TEST_SOURCE_DIR "/assets", copy, std::filesystem::copy_options::recursive);
+  program::writeFile(copy + "/materials/hoop.json", R"({"color": "#ff00"})");
+  program::writeFile(copy + "/animation/clips/player.clips.json", R"({"clips": []})");
+  auto r = program::run({"--validate", copy}, HR_TEST_SOURCE_DIR);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("copy/materials/hoop.json: field \"color\""), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("copy/animation/clips/player.clips.json: \"clips\" must be a "
+                          "non-empty list"),
+            std::string::npos)
+      << r.output;
 }
 
 TEST_F(ProgramTest, HeadlessRunLoadsTheBootScene) {

@@ -39,9 +39,12 @@ static std::string quote(const std::string& s) {
   return out + "'";
 }
 
-RunResult run(const std::vector<std::string>& args) {
-  // Arguments are the test's own; quoting keeps spaces and quotes intact.
-  std::string cmd = quote(binary());
+RunResult run(const std::vector<std::string>& args, const std::string& cwd) {
+  // Arguments are the test's own; quoting keeps spaces and quotes intact. Nothing from the
+  // test's own working folder or environment may point the program at the assets.
+  std::string cmd = "cd " +
+                    quote(cwd.empty() ? std::filesystem::temp_directory_path().string() : cwd) +
+                    " && env -u HR_ASSETS " + quote(binary());
   for (const auto& a : args) cmd += " " + quote(a);
   cmd += " 2>&1";
   RunResult r;

@@ -20,7 +20,9 @@ std::string binary();
 // A fresh directory under /tmp, removed by the caller with removeTree.
 std::string makeTempDir();
 void removeTree(const std::string& dir);
-RunResult run(const std::vector<std::string>& args);
+// Runs from `cwd` (default: the temporary folder, never the repository) with HR_ASSETS
+// unset, as a player would start it.
+RunResult run(const std::vector<std::string>& args, const std::string& cwd = {});
 // Each line parsed; a line that is not valid JSON fails the calling test.
 std::vector<nlohmann::json> readEventLog(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "engine/anim/anim_assets.hpp"
 #include "engine/anim/animation_clip.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/anim/animator_controller.hpp"
+#include "engine/data/resources.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -20,20 +20,16 @@ namespace engine::test {
 class AnimFiles {
  public:
   AnimFiles() {
-    _previousRoot = AnimAssets::root();
+    _previousRoot = Resources::assetsDirectory();
     _dir = std::filesystem::temp_directory_path() /
            ("hr_anim_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(_dir);
     std::filesystem::create_directories(_dir);
-    AnimAssets::setRoot(_dir.string());
-    AnimationClip::clearCache();
-    AnimatorController::clearCache();
+    Resources::setAssetsDirectory(_dir);
   }
   ~AnimFiles() {
-    AnimAssets::setRoot(_previousRoot);
-    AnimationClip::clearCache();
-    AnimatorController::clearCache();
+    Resources::setAssetsDirectory(_previousRoot);
     std::error_code ec;
     std::filesystem::remove_all(_dir, ec);
   }
@@ -45,7 +41,7 @@ class AnimFiles {
 
  private:
   std::filesystem::path _dir;
-  std::string _previousRoot;
+  std::filesystem::path _previousRoot;
 };
 
 // Rig

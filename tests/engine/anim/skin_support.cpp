@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/anim/anim_assets.hpp"
 #include "engine/anim/anim_registration.hpp"
 #include "engine/data/resources.hpp"
 #include "engine/data/type_registry.hpp"
@@ -86,8 +85,6 @@ void useGameAssets() {
   }
   const std::string dir = gameAssetsDir();
   Resources::setAssetsDirectory(dir);
-  Materials::setAssetRoot(dir);
-  AnimAssets::setRoot(dir);
 }
 
 GameObject* spawnTemplate(const std::string& path) {

@@ -26,6 +26,8 @@ TEST_F(ValidateAssetsTest, EveryBrokenFileIsOneLine) {
       "template \"prefabs/cycle_a\": a cycle of template instances",
       "broken/prefabs/cycle_b.json: /B/[0]: in template broken/prefabs/cycle_a.json: /B/A/[0]: "
       "template \"prefabs/cycle_b\": a cycle of template instances",
+      // An object written without the "objects" list around it.
+      "broken/prefabs/no_objects.json: unknown key \"name\" (a scene has \"objects\")",
       "broken/scenes/bad_ref.json: /Track/Spline: field \"_object\": no object with id 17",
       "broken/scenes/missing_template.json: /Root/Ghost: template \"prefabs/nope\": no template "
       "at broken/prefabs/nope.json",

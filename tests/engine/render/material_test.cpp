@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "engine/core/game_object.hpp"
+#include "engine/data/resources.hpp"
 #include "engine/render/materials.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "tests/support/test_world.hpp"
@@ -94,20 +95,18 @@ class MaterialFiles : public ::testing::Test {
             ("hr_materials_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
              "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(_root / "materials");
-    _previousRoot = Materials::assetRoot();
-    Materials::setAssetRoot(_root.string());
-    Materials::clearCache();
+    _previousRoot = Resources::assetsDirectory();
+    Resources::setAssetsDirectory(_root);
   }
   void TearDown() override {
-    Materials::clearCache();
-    Materials::setAssetRoot(_previousRoot);
+    Resources::setAssetsDirectory(_previousRoot);
     std::filesystem::remove_all(_root);
   }
   void write(const std::string& path, const std::string& text) {
     std::ofstream(_root / path) << text;
   }
   std::filesystem::path _root;
-  std::string _previousRoot;
+  std::filesystem::path _previousRoot;
 };
 
 TEST_F(MaterialFiles, LoadsEveryFieldAndSharesOneMaterialPerPath) {
@@ -132,7 +131,8 @@ TEST_F(MaterialFiles, LoadsEveryFieldAndSharesOneMaterialPerPath) {
   EXPECT_NEAR(m->emission().b, 0.3f, 1e-6f);
   EXPECT_FLOAT_EQ(m->getFloat("_Shine"), 0.5f);
   EXPECT_EQ(m->getColor("_Rim"), Colors::white);
-  EXPECT_EQ(Materials::load("materials/./hoop.json", error), m);
+  // Scene files name materials without the extension.
+  EXPECT_EQ(Materials::load("materials/hoop", error), m);
 
   // One material shared by many renderers: one colour change shows on all of them.
   TestWorld world;
@@ -183,13 +183,13 @@ TEST_F(MaterialFiles, MalformedFilesNameTheFileAndTheField) {
     write("materials/bad.json", c.text);
     std::string error;
     EXPECT_EQ(Materials::load("materials/bad.json", error), nullptr);
-    EXPECT_EQ(error.rfind("materials/bad.json: ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind(Resources::displayName("materials/bad.json") + ": ", 0), 0u) << error;
     for (const char* f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error;
   }
   std::string error;
   EXPECT_EQ(Materials::load("materials/absent.json", error), nullptr);
   EXPECT_NE(error.find("materials/absent.json"), std::string::npos) << error;
-  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+  EXPECT_NE(error.find("no file at"), std::string::npos) << error;
 }
 
 TEST_F(MaterialFiles, AFixedFileLoadsAfterAFailure) {
@@ -218,7 +218,7 @@ namespace {
 // The example materials that ship with the game must load as they are.
 TEST(MaterialAssets, EveryShippedMaterialFileLoads) {
   Materials::clearCache();
-  const std::filesystem::path dir = std::filesystem::path(Materials::assetRoot()) / "materials";
+  const std::filesystem::path dir = Resources::assetsDirectory() / "materials";
   ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/anim/anim_assets.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/anim/animator_controller.hpp"
+#include "engine/data/resources.hpp"
 #include "tests/game/path/walker_rig.hpp"
 
 using engine::Vector3;
@@ -19,14 +19,14 @@ namespace {
 // The character's own animator controller, with the parameters the feed writes.
 class PlayerAnimatorAssets {
  public:
-  PlayerAnimatorAssets() : _previous(engine::AnimAssets::root()) {
+  PlayerAnimatorAssets() : _previous(engine::Resources::assetsDirectory()) {
     const char* env = std::getenv("HR_ASSETS");
-    engine::AnimAssets::setRoot(env ? env : "assets");
+    engine::Resources::setAssetsDirectory(env ? env : "assets");
   }
-  ~PlayerAnimatorAssets() { engine::AnimAssets::setRoot(_previous); }
+  ~PlayerAnimatorAssets() { engine::Resources::setAssetsDirectory(_previous); }
 
  private:
-  std::string _previous;
+  std::filesystem::path _previous;
 };
 
 struct AnimatedWalker : hr_test::WalkerRig {

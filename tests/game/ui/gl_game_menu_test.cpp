@@ -15,7 +15,6 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/platform/recording_publisher_sdk.hpp"
 #include "engine/platform/scoped_current.hpp"
-#include "engine/render/materials.hpp"
 #include "engine/storage/memory_key_value_store.hpp"
 #include "engine/tween/tween_module.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -54,7 +53,6 @@ class GlGameMenu : public engine::test::GlWorldTest {
     world->engine().addModule<engine::TweenModule>();
     std::string error;
     ASSERT_TRUE(physics.loadLayers(assetsDir() + "/layers.json", error)) << error;
-    engine::Materials::setAssetRoot(assetsDir());
     engine::registerEngineTypes();
     game::registerGameTypes();
     ASSERT_TRUE(engine::installDataLayer(assetsDir(), error)) << error;
