@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -25,20 +26,35 @@ using Values = std::map<std::string, int, std::less<>>;
 
 struct Failure {
   std::string reason;
-  // False when the file itself is fine and the trouble lies elsewhere (a lock held by
-  // another process, no memory, a directory we cannot create): moving it aside would
-  // only hide good data.
+  // True only when the file's own content is wrong (damaged pages, not a database, not our
+  // schema). Anything else (a full disk, an I/O error, a lock held by another process, a
+  // read-only folder, no memory) leaves a good file that moving aside would only hide.
   bool fileIsBad = true;
 };
 
-bool fileIsFine(int code) {
-  int primary = code & 0xff;
-  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+bool isCorruption(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 Failure sqliteFailure(sqlite3* db, int code, const std::string& doing) {
   std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-  return Failure{doing + ": " + message, !fileIsFine(code)};
+  return Failure{doing + ": " + message, isCorruption(code)};
+}
+
+// A path as a "file:" URI, for the open flags that only a URI can carry.
+std::string fileUri(const std::string& path) {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x21 || c > 0x7e) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri;
 }
 
 class Statement {
@@ -159,13 +175,28 @@ struct DbCloser {
 };
 using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
 
+enum class OpenMode {
+  ReadWrite,
+  // Only reads what is there (for the in-memory fallback).
+  ReadOnly,
+  // Reads the main file alone, with no lock and no -shm: what still works on a full disk or
+  // in a read-only folder, where SQLite cannot create the files a WAL reader needs.
+  Immutable,
+};
+
 // Opens and checks the file; on success `db` is ready (WAL, our schema) and `values` holds
-// its contents. `readOnly` only reads what is there (for the in-memory fallback).
-std::optional<Failure> openDatabase(const std::string& path, bool readOnly, DbHandle& db,
+// its contents.
+std::optional<Failure> openDatabase(const std::string& path, OpenMode mode, DbHandle& db,
                                     Values& values) {
   sqlite3* raw = nullptr;
+  const bool readOnly = mode != OpenMode::ReadWrite;
   int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  std::string name = path;
+  if (mode == OpenMode::Immutable) {
+    flags |= SQLITE_OPEN_URI;
+    name = fileUri(path) + "?immutable=1";
+  }
+  int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   db.reset(raw);
   if (rc != SQLITE_OK) return sqliteFailure(raw, rc, "opening");
   sqlite3_extended_result_codes(raw, 1);
@@ -182,10 +213,11 @@ std::optional<Failure> openDatabase(const std::string& path, bool readOnly, DbHa
     // Ours to read but not to write: keep it as it is.
     return Failure{"the file is read-only", false};
   }
-  std::vector<std::string> mode;
-  if (auto f = queryTexts(raw, "PRAGMA journal_mode = WAL", mode)) return f;
-  if (mode.empty() || mode[0] != "wal") {
-    return Failure{"cannot switch to WAL mode (" + (mode.empty() ? "" : mode[0]) + ")", false};
+  std::vector<std::string> journal;
+  if (auto f = queryTexts(raw, "PRAGMA journal_mode = WAL", journal)) return f;
+  if (journal.empty() || journal[0] != "wal") {
+    return Failure{"cannot switch to WAL mode (" + (journal.empty() ? "" : journal[0]) + ")",
+                   false};
   }
   // Not stored in the file: every connection has to ask for it.
   if (auto f = exec(raw, "PRAGMA synchronous = NORMAL")) return f;
@@ -250,7 +282,7 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::openImpl(const std::st
   DbHandle db;
   Values values;
   std::string movedAside;
-  std::optional<Failure> failure = openDatabase(path, false, db, values);
+  std::optional<Failure> failure = openDatabase(path, OpenMode::ReadWrite, db, values);
   if (failure && failure->fileIsBad && pathExists(path)) {
     // Moved while still open: closing first would let SQLite delete a -wal it cannot
     // use, and that log may be all that is left of the player's last changes.
@@ -266,7 +298,7 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::openImpl(const std::st
     Log::warn("{}", message);
     EventLog::write("error", {{"message", message}});
     values.clear();
-    failure = openDatabase(path, false, db, values);
+    failure = openDatabase(path, OpenMode::ReadWrite, db, values);
   }
   if (failure) {
     reason = failure->reason;
@@ -304,15 +336,33 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::open(const std::string
 std::unique_ptr<KeyValueStore> SqliteKeyValueStore::openOrFallback(const std::string& path) {
   std::string reason;
   if (auto store = openImpl(path, reason)) return store;
-  // Keep what can still be read, so that a locked or read-only file does not look like a
-  // first launch.
-  DbHandle db;
+  // Keep what can still be read, so that a locked, read-only or full store does not look
+  // like a first launch.
   Values values;
+  std::string kept;
   if (pathExists(path)) {
-    if (auto failure = openDatabase(path, true, db, values)) values.clear();
+    DbHandle db;
+    auto failure = openDatabase(path, OpenMode::ReadOnly, db, values);
+    if (failure && !failure->fileIsBad) {
+      db.reset();
+      values.clear();
+      failure = openDatabase(path, OpenMode::Immutable, db, values);
+      // Without the -shm the log cannot be read: what it holds was never merged.
+      std::error_code ec;
+      if (!failure && fs::file_size(path + "-wal", ec) > 0 && !ec) {
+        kept = "; changes still in " + path + "-wal could not be read";
+      }
+    }
+    if (failure) {
+      values.clear();
+      kept = "; its values could not be read either (" + failure->reason + ")";
+    } else {
+      kept = "; " + std::to_string(values.size()) + " saved values were read" + kept;
+    }
   }
-  reportError("Key-value store " + path + " cannot be opened (" + reason +
-              "): values are kept in memory for this session only");
+  reportError("Key-value store " + path + " cannot be opened (" + reason + ")" + kept +
+              ": the file is left as it is and changes are kept in memory for this session "
+              "only");
   return std::make_unique<MemoryKeyValueStore>(std::move(values));
 }
 

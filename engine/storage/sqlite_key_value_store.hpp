@@ -17,13 +17,16 @@ namespace engine {
 class SqliteKeyValueStore final : public KeyValueStore {
  public:
   // Opens the store at `path`, creating it and its parent directories when needed. A file
-  // that cannot serve as the store (not a database, damaged, another schema, unreadable)
-  // is renamed to "<path>.corrupt-<n>" (with its -wal and -shm) so that nothing in it is
-  // destroyed, a warning and an "error" event name it, and a fresh store starts. Null
-  // only when no store can be created at all (logged as an error).
+  // whose content is damaged (not a database, failed integrity check, another schema) is
+  // renamed to "<path>.corrupt-<n>" (with its -wal and -shm) so that nothing in it is
+  // destroyed, a warning and an "error" event name it, and a fresh store starts. A file
+  // that only cannot be used now (full disk, I/O error, lock, read-only folder) stays where
+  // it is and open fails. Null when no store can be opened (logged as an error).
   static std::unique_ptr<SqliteKeyValueStore> open(const std::string& path);
-  // What the game uses: open(), or when even that fails, a memory store (seeded with
-  // whatever the file still lets us read) and an error saying values will not be kept.
+  // What the game uses: open(), or when even that fails, a memory store seeded with what
+  // the file still lets us read (read-only, or immutable when SQLite cannot create its
+  // companion files, as on a full disk or in a read-only folder), and an error saying so
+  // and that changes will not be kept.
   // Never null; isPersistent() tells which one it is.
   static std::unique_ptr<KeyValueStore> openOrFallback(const std::string& path);
 

@@ -324,6 +324,46 @@ TEST(SqliteKeyValueStore, ReadOnlyFileIsKeptAndItsValuesStillRead) {
   EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
 }
 
+// A save on a disk that is full, or in a folder that became read-only, is not damaged: it
+// stays where it is, its values are what the game starts with, and nothing says "first
+// launch". The next start with space or rights back finds every value.
+TEST(SqliteKeyValueStore, AFullOrReadOnlyDiskKeepsTheSaveAndItsValues) {
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "full");
+    test::SmallDisk disk(512 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    const std::string path = disk.file("prefs.sqlite3");
+    {
+      auto store = SqliteKeyValueStore::open(path);
+      ASSERT_NE(store, nullptr);
+      store->setInt("CashAmount", 90);
+      store->setInt("Level_3", 1);
+    }
+    ASSERT_TRUE(readOnly ? disk.remount(true) : disk.fill());
+
+    test::LogCapture log;
+    ErrorEvents errors;
+    auto store = SqliteKeyValueStore::openOrFallback(path);
+    EXPECT_FALSE(store->isPersistent());
+    EXPECT_EQ(store->getInt("CashAmount"), 90);
+    EXPECT_EQ(store->getInt("Level_3"), 1);
+    EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_NE(errors.messages[0].find("kept in memory"), std::string::npos) << errors.messages[0];
+    // The session goes on with its changes in memory.
+    store->setInt("CashAmount", 95);
+    EXPECT_EQ(store->getInt("CashAmount"), 95);
+    store.reset();
+
+    ASSERT_TRUE(readOnly ? disk.remount(false) : (disk.freeSpace(), true));
+    auto again = SqliteKeyValueStore::open(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getInt("CashAmount"), 90);
+    EXPECT_EQ(again->getInt("Level_3"), 1);
+    EXPECT_TRUE(again->movedAsidePath().empty());
+  }
+}
+
 TEST(SqliteKeyValueStore, OpenOrFallbackGivesTheFileStoreWhenItCan) {
   test::TempDir dir;
   test::LogCapture log;
