@@ -5,11 +5,10 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <unordered_map>
 
 #include "engine/audio/mixer.hpp"
-#include "engine/data/asset_path.hpp"
 #include "engine/data/asset_ref.hpp"
+#include "engine/data/json_document.hpp"
 #include "engine/data/resources.hpp"
 
 namespace engine {
@@ -24,11 +23,6 @@ constexpr float kMaxPitchStep = 24.0f;
 constexpr int64_t kMaxVoices = kMixerVoices;
 // A rendered check needs a rate; the output's own is used at play time.
 constexpr int kCheckSampleRate = 22050;
-
-std::unordered_map<std::string, std::shared_ptr<SoundBank>>& cache() {
-  static std::unordered_map<std::string, std::shared_ptr<SoundBank>> c;
-  return c;
-}
 
 bool readNumber(const Json& v, const std::string& where, float& out, std::string& error) {
   if (!v.is_number()) {
@@ -215,11 +209,13 @@ float SoundDefinition::pitchForStep(int step) const {
 
 std::shared_ptr<SoundBank> SoundBank::parse(const std::string& text, const std::string& display,
                                             std::string& error) {
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    error = display + ": not valid JSON";
-    return nullptr;
-  }
+  Json doc;
+  if (!parseJsonDocument(text, display, doc, error)) return nullptr;
+  return fromDocument(doc, display, error);
+}
+
+std::shared_ptr<SoundBank> SoundBank::fromDocument(const Json& doc, const std::string& display,
+                                                   std::string& error) {
   if (!doc.is_object() || !doc.contains("sounds") || !doc["sounds"].is_object()) {
     error = display + ": expected an object with \"sounds\": { name: sound, … }";
     return nullptr;
@@ -249,19 +245,10 @@ std::shared_ptr<SoundBank> SoundBank::parse(const std::string& text, const std::
 }
 
 std::shared_ptr<SoundBank> SoundBank::load(const std::string& path, std::string& error) {
-  std::string relative;
-  if (!checkAssetPath(path, relative, error, ".json")) return nullptr;
-  // Keyed by the folder too: --validate may read another assets folder than the game's.
-  const std::string key = (Resources::assetsDirectory() / relative).generic_string();
-  if (auto it = cache().find(key); it != cache().end()) return it->second;
-  std::string text;
-  if (!Resources::readText(relative, text, error)) return nullptr;
-  auto bank = parse(text, Resources::displayName(relative), error);
-  if (bank) cache()[key] = bank;
-  return bank;
+  return Resources::loadAsset<SoundBank>(path, error, &fromDocument);
 }
 
-void SoundBank::clearCache() { cache().clear(); }
+void SoundBank::clearCache() { Resources::clearCache<SoundBank>(); }
 
 void SoundBank::registerLoader() {
   AssetLoaders::registerLoader<SoundBank>(

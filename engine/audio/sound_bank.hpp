@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ class SoundBank {
   const SoundDefinition* find(std::string_view name) const;
 
  private:
+  static std::shared_ptr<SoundBank> fromDocument(const nlohmann::ordered_json& doc,
+                                                 const std::string& display, std::string& error);
+
   std::vector<SoundDefinition> _sounds;  // in file order
 };
 
