@@ -142,8 +142,10 @@ void WorldImpl::resolveMembership() {
     if (owner == s->body) continue;
     removeOwnObject(*s);
     if (BodySlot* old = s->body) {
-      auto drop = [&](std::vector<ColliderSlot*>& v) {
-        v.erase(std::remove(v.begin(), v.end(), s.get()), v.end());
+      // clang cannot capture a structured binding: name the slot first.
+      ColliderSlot* slot = s.get();
+      auto drop = [slot](std::vector<ColliderSlot*>& v) {
+        v.erase(std::remove(v.begin(), v.end(), slot), v.end());
       };
       drop(old->solids);
       drop(old->triggers);
