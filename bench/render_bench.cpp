@@ -279,7 +279,10 @@ struct Look {
 };
 const Look kLooks[] = {{"shadows high (map, msaa 4)", ShadowQuality::Map, 4},
                        {"shadows low (blobs, no msaa)", ShadowQuality::Blob, 1},
-                       {"shadows off (msaa 4)", ShadowQuality::Off, 4}};
+                       {"shadows off (msaa 4)", ShadowQuality::Off, 4},
+                       // The two without multisampling split its cost from the shadows'.
+                       {"shadow map, no msaa", ShadowQuality::Map, 1},
+                       {"shadows off, no msaa", ShadowQuality::Off, 1}};
 
 void BM_LevelFrame(benchmark::State& state) {
   const Look& look = kLooks[state.range(0)];
@@ -328,7 +331,7 @@ void BM_LevelFrame(benchmark::State& state) {
   }
   RenderSettings::reset();
 }
-BENCHMARK(BM_LevelFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Frame300MeshesNullRenderer(benchmark::State& state) {
   Screen::setSize(540, 960);

@@ -118,6 +118,10 @@ float blobShadow() {
   float shadow = 0.0;
   for (int i = 0; i < uBlobCount; ++i) {
     vec4 b = uBlobs[i];
+    // Nothing of this blob reaches further than its slide and its soft rim: most of the
+    // frame skips it before any other arithmetic.
+    vec2 away = vWorld.xz - b.xz;
+    if (dot(away, away) > 7.1 * b.w * b.w) continue;
     float below = b.y - vWorld.y;
     // The caster's own faces (all but its very bottom) are not under it.
     if (below < -0.02 - 0.05 * uBlobHeights[i]) continue;
