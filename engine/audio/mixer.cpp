@@ -6,6 +6,10 @@
 
 namespace engine {
 
+// The audio thread must never wait on the game's: every shared value is a lock-free atomic.
+static_assert(std::atomic<size_t>::is_always_lock_free && std::atomic<float>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
 namespace {
 
 // Linear up to the knee, then a tanh shoulder that meets it with the same slope and never
