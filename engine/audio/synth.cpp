@@ -25,17 +25,34 @@ struct XorShift {
   }
 };
 
-double oscillator(Waveform wave, double phase, XorShift& noise) {
-  // `phase` is in turns, [0, 1).
+// Spreads a wave's jump over the samples on either side of it. A bare jump holds harmonics
+// far above half the sample rate, which fold back as off-key whistles: the harsh edge of a
+// naive square or saw at a high pitch.
+double polyBlep(double t, double dt) {
+  if (t < dt) {
+    t /= dt;
+    return t + t - t * t - 1.0;
+  }
+  if (t > 1.0 - dt) {
+    t = (t - 1.0) / dt;
+    return t * t + t + t + 1.0;
+  }
+  return 0.0;
+}
+
+// `phase` is in turns, [0, 1); `dt` is the phase step of one sample.
+double oscillator(Waveform wave, double phase, double dt, XorShift& noise) {
   switch (wave) {
     case Waveform::Sine:
       return std::sin(kTwoPi * phase);
     case Waveform::Triangle:
       return 1.0 - 4.0 * std::abs(phase - 0.5);
-    case Waveform::Square:
-      return phase < 0.5 ? 1.0 : -1.0;
+    case Waveform::Square: {
+      const double half = phase + 0.5 - std::floor(phase + 0.5);
+      return (phase < 0.5 ? 1.0 : -1.0) + polyBlep(phase, dt) - polyBlep(half, dt);
+    }
     case Waveform::Saw:
-      return 2.0 * phase - 1.0;
+      return 2.0 * phase - 1.0 - polyBlep(phase, dt);
     case Waveform::Noise:
       return noise.next();
   }
@@ -108,7 +125,7 @@ void renderLayer(const SynthLayer& l, uint32_t seed, int sampleRate, std::vector
       modPhase += freq * l.modRatio / rate;
       modPhase -= std::floor(modPhase);
     }
-    double s = oscillator(l.wave, p - std::floor(p), noise);
+    double s = oscillator(l.wave, p - std::floor(p), std::min(freq / rate, 0.5), noise);
     phase += freq / rate;
     phase -= std::floor(phase);
     if (l.filter != FilterType::None) {

@@ -119,6 +119,36 @@ TEST(Synth, AGlideRisesExponentiallyFromStartToEnd) {
   EXPECT_NEAR(last, 149.4, 2);
 }
 
+// The level of one frequency in the signal (Goertzel), relative to full scale.
+double levelAt(const std::vector<float>& s, double hz, int rate = kRate) {
+  const double w = 2.0 * 3.14159265358979 * hz / rate;
+  double a = 0.0, b = 0.0;
+  for (float x : s) {
+    const double c = x + 2.0 * std::cos(w) * a - b;
+    b = a;
+    a = c;
+  }
+  return std::sqrt(a * a + b * b - 2.0 * std::cos(w) * a * b) * 2.0 / static_cast<double>(s.size());
+}
+
+TEST(Synth, HighSquaresAndSawsDoNotFoldBackOffKeyTones) {
+  // 2900 Hz at 48 kHz: a bare square's 15th harmonic (43.5 kHz) would fold back to 4.5 kHz at
+  // a fifteenth of the fundamental; a saw's 16th (46.4 kHz) to 1.6 kHz at a sixteenth.
+  const std::pair<Waveform, double> cases[] = {{Waveform::Square, 4500.0}, {Waveform::Saw, 1600.0}};
+  for (auto [wave, folded] : cases) {
+    SCOPED_TRACE(static_cast<int>(wave));
+    SynthLayer l;
+    l.wave = wave;
+    l.frequency = 2900.0f;
+    l.attack = 0.0f;
+    l.hold = 0.5f;
+    const std::vector<float> s = render(one(l));
+    const double fundamental = levelAt(s, 2900.0);
+    EXPECT_GT(fundamental, 0.3);
+    EXPECT_LT(levelAt(s, folded), fundamental / 60.0);
+  }
+}
+
 TEST(Synth, FiltersShapeTheSpectrum) {
   SynthLayer noise;
   noise.wave = Waveform::Noise;
