@@ -130,6 +130,9 @@ void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
     l.shadowDistance = std::max(RenderSettings::shadowDistance(), 0.0f);
   }
   l.ambient = rgb(RenderSettings::ambientLight());
+  l.ambientGradient = RenderSettings::ambientMode() == AmbientMode::Gradient;
+  l.ambientSky = rgb(RenderSettings::ambientSkyColor());
+  l.ambientGround = rgb(RenderSettings::ambientGroundColor());
   l.fog = RenderSettings::fog();
   l.fogMode = RenderSettings::fogMode();
   l.fogColor = rgb(RenderSettings::fogColor());

@@ -115,6 +115,11 @@ struct SceneLighting {
   // Colour times intensity.
   Vector3 lightColor{0, 0, 0};
   Vector3 ambient{0, 0, 0};
+  // With a gradient ambient: what up-facing and down-facing surfaces get (`ambient` is the
+  // sideways light).
+  bool ambientGradient = false;
+  Vector3 ambientSky{0, 0, 0};
+  Vector3 ambientGround{0, 0, 0};
   LightShadows shadows = LightShadows::None;
   float shadowStrength = 0;
   // From the camera; 0 when the frame has no shadows at all.

@@ -79,6 +79,9 @@ uniform bool uHasLight;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform bool uAmbientGradient;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 uniform bool uReceiveShadows;
 // 0 no map, 1 one tap, 2 filtered.
 uniform int uShadowMode;
@@ -158,6 +161,11 @@ void main() {
       if (!gl_FrontFacing) n = -n;
     }
     vec3 light = uAmbient;
+    // Light from the sky above and the ground below gives the sides away from the sun their
+    // form instead of one flat colour.
+    if (uAmbientGradient) {
+      light = n.y >= 0.0 ? mix(uAmbient, uAmbientSky, n.y) : mix(uAmbient, uAmbientGround, -n.y);
+    }
     if (uHasLight) {
       float direct = max(dot(n, -uLightDirection), 0.0);
       if (uReceiveShadows && uShadowDistance > 0.0 && direct > 0.0) {
@@ -458,7 +466,7 @@ struct GlRenderer::State {
     GLint model, viewProjection, normalMatrix, color, emission, lit, flat, textured, texture,
         cameraPosition, hasLight, lightDirection, lightColor, ambient, receiveShadows, shadowMode,
         shadowMap, shadowMatrix, shadowNormalOffset, shadowMapTexel, shadowStrength, shadowDistance,
-        blobCount, blobs, blobHeights, edgeShade;
+        blobCount, blobs, blobHeights, edgeShade, ambientGradient, ambientSky, ambientGround;
   } mu{};
   FogUniforms meshFog, skyFog, particleFog;
   struct {
@@ -909,7 +917,10 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
           mu("uBlobCount"),
           mu("uBlobs"),
           mu("uBlobHeights"),
-          mu("uEdgeShade")};
+          mu("uEdgeShade"),
+          mu("uAmbientGradient"),
+          mu("uAmbientSky"),
+          mu("uAmbientGround")};
   s.meshFog = FogUniforms::of(s.meshProgram);
   s.skyFog = FogUniforms::of(s.skyProgram);
   auto su = [&](const char* n) { return glGetUniformLocation(s.skyProgram, n); };
@@ -1010,6 +1021,9 @@ void GlRenderer::renderFrame() {
     glUniform3fv(s.mu.lightDirection, 1, glm::value_ptr(l.lightDirection));
     glUniform3fv(s.mu.lightColor, 1, glm::value_ptr(l.lightColor));
     glUniform3fv(s.mu.ambient, 1, glm::value_ptr(l.ambient));
+    glUniform1i(s.mu.ambientGradient, l.ambientGradient);
+    glUniform3fv(s.mu.ambientSky, 1, glm::value_ptr(l.ambientSky));
+    glUniform3fv(s.mu.ambientGround, 1, glm::value_ptr(l.ambientGround));
     s.meshFog.set(l);
     glUniform1i(s.mu.texture, 0);
     glUniform1i(s.mu.shadowMap, 1);

@@ -217,6 +217,8 @@ void registerRenderTypes() {
         .property<float>("shadowStrength", &Light::shadowStrength, &Light::setShadowStrength);
   });
 
+  registerEnum<AmbientMode>("AmbientMode",
+                            {{"Flat", AmbientMode::Flat}, {"Gradient", AmbientMode::Gradient}});
   registerEnum<FogMode>("FogMode", {{"Linear", FogMode::Linear},
                                     {"Exponential", FogMode::Exponential},
                                     {"ExponentialSquared", FogMode::ExponentialSquared}});
@@ -230,6 +232,9 @@ void registerRenderTypes() {
                                                .field("fogEndDistance", &S::_fogEndDistance)
                                                .field("fogDensity", &S::_fogDensity)
                                                .color("ambientLight", &S::_ambientLight)
+                                               .field("ambientMode", &S::_ambientMode)
+                                               .color("ambientSkyColor", &S::_ambientSkyColor)
+                                               .color("ambientGroundColor", &S::_ambientGroundColor)
                                                .field("skybox", &S::_skybox)
                                                .field("sun", &S::_sun)
                                                .field("shadowDistance", &S::_shadowDistance)

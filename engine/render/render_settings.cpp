@@ -2,6 +2,7 @@
 // Storage of the scene-wide render settings.
 #include "engine/render/render_settings.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/object.hpp"
@@ -18,6 +19,9 @@ struct Settings {
   float fogEnd = 300.0f;
   float fogDensity = 0.01f;
   Color ambient{0.4f, 0.4f, 0.4f, 1.0f};
+  AmbientMode ambientMode = AmbientMode::Flat;
+  Color ambientSky{0.5f, 0.5f, 0.55f, 1.0f};
+  Color ambientGround{0.3f, 0.3f, 0.3f, 1.0f};
   std::shared_ptr<Material> skybox;
   // A handle, not a pointer: the sun goes with its scene, the settings stay.
   Ref<Light> sun;
@@ -43,6 +47,19 @@ float RenderSettings::fogDensity() { return s().fogDensity; }
 void RenderSettings::setFogDensity(float d) { s().fogDensity = std::max(d, 0.0f); }
 const Color& RenderSettings::ambientLight() { return s().ambient; }
 void RenderSettings::setAmbientLight(const Color& c) { s().ambient = c; }
+AmbientMode RenderSettings::ambientMode() { return s().ambientMode; }
+void RenderSettings::setAmbientMode(AmbientMode mode) { s().ambientMode = mode; }
+const Color& RenderSettings::ambientSkyColor() { return s().ambientSky; }
+void RenderSettings::setAmbientSkyColor(const Color& c) { s().ambientSky = c; }
+const Color& RenderSettings::ambientGroundColor() { return s().ambientGround; }
+void RenderSettings::setAmbientGroundColor(const Color& c) { s().ambientGround = c; }
+
+Color RenderSettings::ambientFor(const Vector3& normal) {
+  if (s().ambientMode == AmbientMode::Flat) return s().ambient;
+  const float y = std::clamp(normal.y, -1.0f, 1.0f);
+  return y >= 0 ? glm::mix(s().ambient, s().ambientSky, y)
+                : glm::mix(s().ambient, s().ambientGround, -y);
+}
 const std::shared_ptr<Material>& RenderSettings::skybox() { return s().skybox; }
 void RenderSettings::setSkybox(std::shared_ptr<Material> m) { s().skybox = std::move(m); }
 Light* RenderSettings::sun() { return s().sun.get(); }

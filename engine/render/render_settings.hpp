@@ -19,6 +19,11 @@ enum class FogMode {
   ExponentialSquared,  // 1 - e^(-(density · d)²)
 };
 
+enum class AmbientMode {
+  Flat,      // ambientLight from every side
+  Gradient,  // the sky colour from above, ambientLight from the sides, the ground colour from below
+};
+
 class RenderSettings {
  public:
   static bool fog();
@@ -37,6 +42,14 @@ class RenderSettings {
   static void setFogDensity(float d);
   static const Color& ambientLight();
   static void setAmbientLight(const Color& c);
+  static AmbientMode ambientMode();
+  static void setAmbientMode(AmbientMode mode);
+  static const Color& ambientSkyColor();
+  static void setAmbientSkyColor(const Color& c);
+  static const Color& ambientGroundColor();
+  static void setAmbientGroundColor(const Color& c);
+  // The ambient light a surface facing `normal` (unit length) receives.
+  static Color ambientFor(const Vector3& normal);
   // A MaterialType::Sky material; null draws the cameras' background colour instead.
   static const std::shared_ptr<Material>& skybox();
   static void setSkybox(std::shared_ptr<Material> m);

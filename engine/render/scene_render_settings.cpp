@@ -16,6 +16,9 @@ void SceneRenderSettings::apply() {
   RenderSettings::setFogEndDistance(_fogEndDistance);
   RenderSettings::setFogDensity(_fogDensity);
   RenderSettings::setAmbientLight(_ambientLight);
+  RenderSettings::setAmbientMode(_ambientMode);
+  RenderSettings::setAmbientSkyColor(_ambientSkyColor);
+  RenderSettings::setAmbientGroundColor(_ambientGroundColor);
   RenderSettings::setSun(_sun.get());
   RenderSettings::setShadowDistance(_shadowDistance);
   if (const auto& sky = _skybox.shared()) {

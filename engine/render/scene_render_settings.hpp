@@ -35,6 +35,9 @@ class SceneRenderSettings final : public Component {
   float _fogEndDistance = 200.0f;
   float _fogDensity = 0.01f;
   Color _ambientLight{0.55f, 0.55f, 0.6f, 1.0f};
+  AmbientMode _ambientMode = AmbientMode::Flat;
+  Color _ambientSkyColor{0.6f, 0.62f, 0.7f, 1.0f};
+  Color _ambientGroundColor{0.4f, 0.38f, 0.42f, 1.0f};
   // Unset keeps the sky already set.
   AssetRef<Material> _skybox;
   // Unset: the first enabled light is the sun.

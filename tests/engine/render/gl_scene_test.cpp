@@ -371,3 +371,47 @@ TEST_F(GlScene, EdgeShadeDarkensTowardsTheUEdgesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlScene, AGradientAmbientLightsTopsSidesAndUndersidesByTheirFacing) {
+  RenderSettings::setAmbientMode(AmbientMode::Gradient);
+  const Color sky{0.9f, 0.9f, 1.0f, 1}, side{0.5f, 0.5f, 0.5f, 1}, below{0.2f, 0.15f, 0.1f, 1};
+  RenderSettings::setAmbientSkyColor(sky);
+  RenderSettings::setAmbientLight(side);
+  RenderSettings::setAmbientGroundColor(below);
+  GameObject* camObject = world->create("Camera");
+  camObject->transform().setPositionAndRotation({0, 0, -5}, identityRotation());
+  Camera& cam = camObject->addComponent<Camera>();
+  cam.setClearFlags(CameraClearFlags::SolidColor);
+  cam.setBackgroundColor(Colors::black);
+  const Color white{1, 1, 1, 1};
+  // Two cubes tilted 45° about X: the upper one shows its top and front, the lower one its
+  // front and bottom, each face half turned to the camera.
+  place("Upper", MeshFactory::cube(1.0f), white, {0, 1.2f, 0}, euler(-45, 0, 0));
+  place("Lower", MeshFactory::cube(1.0f), white, {0, -1.2f, 0}, euler(45, 0, 0));
+  PixelImage img = frame();
+  auto at = [&](const Vector3& p) {
+    Vector3 s = cam.worldToScreenPoint(p);
+    return pixel(img, int(s.x), int(s.y));
+  };
+  const float h = std::sqrt(0.5f);
+  struct Face {
+    const char* name;
+    Vector3 point;
+    Vector3 normal;
+  };
+  const Face faces[] = {
+      {"upper cube's top", {0, 1.2f + 0.5f * h, 0.5f * h - 0.3f}, {0, h, -h}},
+      {"upper cube's front", {0, 1.2f - 0.5f * h + 0.1f, -0.5f * h}, {0, -h, -h}},
+      {"lower cube's front", {0, -1.2f + 0.5f * h - 0.1f, -0.5f * h}, {0, h, -h}},
+      {"lower cube's bottom", {0, -1.2f - 0.5f * h, 0.5f * h - 0.3f}, {0, -h, -h}},
+  };
+  for (const Face& f : faces) {
+    SCOPED_TRACE(f.name);
+    EXPECT_TRUE(near(at(f.point), RenderSettings::ambientFor(f.normal), 3));
+  }
+  EXPECT_GT(at(faces[0].point).g, at(faces[3].point).g + 60) << "up-facing is brighter";
+}
+
+}  // namespace

@@ -228,6 +228,22 @@ TEST(RenderSettings, ExponentialFogModesFollowTheirFormulas) {
   RenderSettings::reset();
 }
 
+TEST(RenderSettings, AGradientAmbientRunsFromGroundThroughTheSidesToTheSky) {
+  RenderSettings::reset();
+  const Color side{0.5f, 0.5f, 0.5f, 1}, sky{1, 1, 1, 1}, ground{0, 0, 0, 1};
+  RenderSettings::setAmbientLight(side);
+  RenderSettings::setAmbientSkyColor(sky);
+  RenderSettings::setAmbientGroundColor(ground);
+  EXPECT_EQ(RenderSettings::ambientFor({0, 1, 0}), side) << "flat by default";
+  RenderSettings::setAmbientMode(AmbientMode::Gradient);
+  EXPECT_EQ(RenderSettings::ambientFor({0, 1, 0}), sky);
+  EXPECT_EQ(RenderSettings::ambientFor({1, 0, 0}), side);
+  EXPECT_EQ(RenderSettings::ambientFor({0, -1, 0}), ground);
+  EXPECT_NEAR(RenderSettings::ambientFor({0, 0.5f, std::sqrt(0.75f)}).r, 0.75f, 1e-6f);
+  EXPECT_NEAR(RenderSettings::ambientFor({0, -0.5f, std::sqrt(0.75f)}).r, 0.25f, 1e-6f);
+  RenderSettings::reset();
+}
+
 TEST_F(RenderScene, TheShadowBoxCoversTheViewAndKeepsItsSizeAndTexelGridAsTheCameraMoves) {
   const Vector3 light = glm::normalize(Vector3(0.3f, -1, 0.6f));
   const float distance = 40;

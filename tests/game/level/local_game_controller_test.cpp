@@ -79,7 +79,8 @@ TEST_F(LocalGameControllerTest, TheScenesRenderSettingsApplyAndTheControllersFog
     {"name": "Look", "components": [{"type": "SceneRenderSettings", "fields": {
       "fog": true, "fogMode": "ExponentialSquared", "fogColor": "#ff0000",
       "fogStartDistance": 5, "fogEndDistance": 10, "fogDensity": 0.02,
-      "ambientLight": "#202020", "skybox": "materials/test_other_sky",
+      "ambientLight": "#202020", "ambientMode": "Gradient", "ambientSkyColor": "#404040",
+      "ambientGroundColor": "#101010", "skybox": "materials/test_other_sky",
       "sun": {"ref": 3}, "shadowDistance": 35}}]},
     {"name": "Lamp", "components": [{"type": "Light"}]},
     {"name": "Sun", "id": 3, "components": [{"type": "Light", "fields": {
@@ -98,6 +99,9 @@ TEST_F(LocalGameControllerTest, TheScenesRenderSettingsApplyAndTheControllersFog
   EXPECT_FLOAT_EQ(engine::RenderSettings::fogDensity(), 0.02f);
   EXPECT_FLOAT_EQ(engine::RenderSettings::shadowDistance(), 35);
   EXPECT_NEAR(engine::RenderSettings::ambientLight().r, 32.0f / 255.0f, 1e-4f);
+  EXPECT_EQ(engine::RenderSettings::ambientMode(), engine::AmbientMode::Gradient);
+  EXPECT_NEAR(engine::RenderSettings::ambientSkyColor().r, 64.0f / 255.0f, 1e-4f);
+  EXPECT_NEAR(engine::RenderSettings::ambientGroundColor().r, 16.0f / 255.0f, 1e-4f);
   ASSERT_NE(engine::RenderSettings::sun(), nullptr);
   EXPECT_EQ(engine::RenderSettings::sun()->gameObject().name(), "Sun");
   EXPECT_EQ(engine::RenderSettings::sun()->shadows(), engine::LightShadows::Hard);
@@ -116,6 +120,7 @@ TEST_F(LocalGameControllerTest, BadRenderSettingsAreRefusedNamingTheField) {
   };
   const Case cases[] = {
       {R"({"fogMode": "Thick"})", "fogMode"},
+      {R"({"ambientMode": "Sideways"})", "ambientMode"},
       {R"({"fog": "yes"})", "\"fog\""},
       {R"({"skybox": "materials/absent_sky"})", "absent_sky"},
       {R"({"sun": {"ref": 99}})", "\"sun\""},
