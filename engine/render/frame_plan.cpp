@@ -63,13 +63,45 @@ const Light* sceneSun() {
 
 struct BlobCandidate {
   float distance;
-  BlobShadow blob;
+  Bounds bounds;
 };
+
+float footprint(const Bounds& b) { return std::max(b.extents.x, b.extents.z); }
 
 // A footprint much wider than tall (a road, a floor) would darken everything it lies on.
 bool castsBlob(const Bounds& world) {
-  float radius = std::max(world.extents.x, world.extents.z);
+  float radius = footprint(world);
   return radius > 1e-4f && world.extents.y * 2.0f >= 0.2f * radius;
+}
+
+// Parts of one thing (a character's limbs, a tree's trunk and crown) stand over each other
+// and touch: they throw one blob, not one each, which would also use up the view's share.
+void mergeBlobParts(std::vector<BlobCandidate>& parts) {
+  std::sort(parts.begin(), parts.end(),
+            [](const BlobCandidate& a, const BlobCandidate& b) { return a.distance < b.distance; });
+  static std::vector<BlobCandidate> merged;
+  merged.clear();
+  for (const BlobCandidate& part : parts) {
+    Bounds touching = part.bounds;
+    touching.extents += Vector3(0.05f);
+    BlobCandidate* into = nullptr;
+    for (BlobCandidate& m : merged) {
+      const Vector2 apart(m.bounds.center.x - part.bounds.center.x,
+                          m.bounds.center.z - part.bounds.center.z);
+      if (m.bounds.intersects(touching) &&
+          glm::length(apart) <= std::max(footprint(m.bounds), footprint(part.bounds))) {
+        into = &m;
+        break;
+      }
+    }
+    if (into) {
+      into->bounds = Bounds::fromMinMax(glm::min(into->bounds.min(), part.bounds.min()),
+                                        glm::max(into->bounds.max(), part.bounds.max()));
+    } else {
+      merged.push_back(part);
+    }
+  }
+  parts.swap(merged);
 }
 
 }  // namespace
@@ -229,12 +261,8 @@ void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
             ++plan.stats.shadowCasters;
           }
         }
-        float reach = std::max(world.extents.x, world.extents.z);
-        if (blob && castsBlob(world) && distance <= l.shadowDistance + reach) {
-          blobCandidates.push_back(BlobCandidate{
-              distance,
-              BlobShadow{Vector3(world.center.x, world.center.y - world.extents.y, world.center.z),
-                         reach, world.extents.y * 2.0f}});
+        if (blob && distance <= l.shadowDistance + footprint(world)) {
+          blobCandidates.push_back(BlobCandidate{distance, world});
         }
       }
       if (frustum.outside(world)) {
@@ -281,13 +309,16 @@ void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
       plan.stats.particles += ps->particleCount();
       plan.stats.triangles += static_cast<size_t>(ps->particleCount()) * 2;
     }
-    const size_t blobs = std::min(blobCandidates.size(), static_cast<size_t>(kMaxBlobShadows));
-    std::partial_sort(
-        blobCandidates.begin(), blobCandidates.begin() + static_cast<std::ptrdiff_t>(blobs),
-        blobCandidates.end(),
-        [](const BlobCandidate& a, const BlobCandidate& b) { return a.distance < b.distance; });
-    for (size_t i = 0; i < blobs; ++i) v.blobs.push_back(blobCandidates[i].blob);
-    plan.stats.blobShadows += static_cast<int>(blobs);
+    // Merged nearest first, so the nearest blobs win the view's share.
+    mergeBlobParts(blobCandidates);
+    for (const BlobCandidate& c : blobCandidates) {
+      if (v.blobs.size() >= static_cast<size_t>(kMaxBlobShadows)) break;
+      const Bounds& b = c.bounds;
+      if (!castsBlob(b)) continue;
+      v.blobs.push_back(BlobShadow{Vector3(b.center.x, b.center.y - b.extents.y, b.center.z),
+                                   footprint(b), b.extents.y * 2.0f});
+    }
+    plan.stats.blobShadows += static_cast<int>(v.blobs.size());
     std::stable_sort(v.opaque.begin(), v.opaque.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
     std::stable_sort(v.transparent.begin(), v.transparent.end(),

@@ -366,6 +366,37 @@ TEST_F(RenderScene, TheNearestBlobsWinWhenThereAreMoreThanAViewCarries) {
   }
 }
 
+TEST_F(RenderScene, PartsStandingOnEachOtherThrowOneBlob) {
+  world.create("Sun")->addComponent<Light>();
+  auto blob = std::make_shared<Material>("Blob");
+  blob->setCastShadows(ShadowCasting::Blob);
+  // A runner of legs, body and head stacked up; a tree of trunk and crown; two rocks a
+  // stride apart.
+  auto part = [&](const char* name, const Vector3& at, const Vector3& scale) {
+    place(name, at, blob).transform().setLocalScale(scale);
+  };
+  part("Legs", {0, 0.4f, 6}, {0.3f, 0.8f, 0.2f});
+  part("Body", {0, 1.1f, 6}, {0.5f, 0.6f, 0.3f});
+  part("Head", {0, 1.6f, 6}, {0.3f, 0.3f, 0.3f});
+  part("Trunk", {4, 1, 10}, {0.3f, 2, 0.3f});
+  part("Crown", {4, 2.8f, 10}, {2, 2, 2});
+  part("RockA", {-3, 0.5f, 8}, {1, 1, 1});
+  part("RockB", {-5, 0.5f, 8}, {1, 1, 1});
+  world.tick();
+  detail::FramePlan p;
+  detail::buildFramePlan(p, {ShadowQuality::Blob, 512});
+  const auto& blobs = p.views[0].blobs;
+  ASSERT_EQ(blobs.size(), 4u);
+  // Nearest first: the runner, then the rocks, then the tree.
+  EXPECT_NEAR(blobs[0].bottom.z, 6.0f, 1e-5f);
+  EXPECT_NEAR(blobs[0].bottom.y, 0.0f, 1e-5f) << "from the feet";
+  EXPECT_NEAR(blobs[0].height, 1.75f, 1e-5f) << "to the top of the head";
+  EXPECT_NEAR(blobs[0].radius, 0.25f, 1e-5f) << "as wide as the widest part";
+  bool tree = false;
+  for (const auto& b : blobs) tree |= std::fabs(b.bottom.x - 4) < 1e-4f && b.radius >= 1.0f - 1e-4f;
+  EXPECT_TRUE(tree) << "the crown joins its trunk";
+}
+
 TEST_F(RenderScene, TheChosenSunLightsTheSceneWhileItIsEnabled) {
   auto& first = world.create("First")->addComponent<Light>();
   first.setIntensity(0.5f);
