@@ -5,16 +5,32 @@
 #include <vector>
 
 #include "engine/app/application.hpp"
+#include "engine/core/scene_manager.hpp"
 #include "game/flow/game_state.hpp"
 #include "game/flow/launch_options.hpp"
 #include "game/game_registration.hpp"
 #include "game/ui/advert_overlay.hpp"
+#include "game/ui/ui_manager.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  game::LaunchOptions launch;
   engine::GameHooks hooks;
+  hooks.programName = "hooprunner";
+  hooks.windowTitle = "Hoop Runner";
+  hooks.rateUsTitle = "Enjoying Hoop Runner?";
+  hooks.soundBank = "audio/sounds";
+  hooks.options = game::launchCommandLineOptions(launch);
+  for (auto type : game::UIManager::availableMenuTypes({game::UIManager::MenuType::BaseMenu})) {
+    hooks.scriptMarks.emplace_back(game::UIManager::menuTypeName(type));
+  }
   hooks.registerTypes = &game::registerGameTypes;
-  hooks.applyOptions = &game::applyLaunchOptions;
+  hooks.applyOptions = [&launch] {
+    std::string problem =
+        game::checkLaunchOptions(launch, engine::SceneManager::sceneCountInBuildSettings());
+    if (problem.empty()) game::LaunchOptions::set(launch);
+    return problem;
+  };
   hooks.describeState = &game::describeGameState;
   hooks.makeAdvertPresenter = [] { return std::make_unique<game::AdvertOverlay>(); };
   return engine::runApplication(args, argc > 0 ? argv[0] : "hooprunner", hooks);

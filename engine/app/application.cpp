@@ -47,14 +47,18 @@ constexpr int kExitFailure = 1;
 constexpr int kExitBadInput = 2;
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 
-int badInput(const std::string& message) {
-  std::fprintf(stderr, "hooprunner: %s\n", message.c_str());
-  EventLog::write("error", {{"message", message}});
-  return kExitBadInput;
+// SDL falls back to drivers that show nothing when no display server is reachable, and
+// the program would then run for ever with no window. Only a driver the user chose
+// explicitly is trusted without a display.
+std::string missingDisplay() {
+  if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) return {};
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* v = std::getenv(var); v && *v) return {};
+  }
+  return "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); run with "
+         "--headless, or under a virtual display: xvfb-run -a -s \"-screen 0 1280x1024x24\" "
+         "hooprunner";
 }
-
-// The game's sounds, in the sound bank under assets/.
-constexpr const char* kSoundBank = "audio/sounds";
 
 // A windowed run plays through the sound device; headless runs, and machines where no
 // device opens, use the null output and still write every sound to the event log.
@@ -70,9 +74,9 @@ std::unique_ptr<Audio> openAudio(bool headless) {
 }
 
 // A broken bank leaves the game silent, not stopped.
-void loadSounds(Audio& audio) {
+void loadSounds(Audio& audio, const std::string& bankPath) {
   std::string error;
-  auto bank = SoundBank::load(kSoundBank, error);
+  auto bank = SoundBank::load(bankPath, error);
   if (bank && audio.load(*bank, error)) {
     Log::info("Audio: {} sounds through the {} output", bank->sounds().size(),
               audio.output().name());
@@ -84,214 +88,324 @@ void loadSounds(Audio& audio) {
 
 }  // namespace
 
-int runApplication(const std::vector<std::string>& args, const std::string& programPath,
-                   const GameHooks& hooks) {
-  ParseResult parsed = parseOptions(args);
+struct Application::State {
+  std::vector<std::string> args;
+  std::string programPath;
+  GameHooks hooks;
+  AppOptions options;
+  std::optional<InputScript> script;
+  SdkConfig sdkConfig;
+  std::string assetsDir;
+  std::string dataDir;
+  RenderQuality quality = RenderQuality::High;
+
+  // Declared in the order of set-up; shutDown takes them down in reverse.
+  std::unique_ptr<KeyValueStore> store;
+  std::unique_ptr<DesktopPlatform> platform;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Audio> audio;
+  std::unique_ptr<Engine> engine;
+  InputModule* input = nullptr;
+  RenderModule* render = nullptr;
+  int marksListener = 0;
+
+  // The run phase: what one frame needs from the one before.
+  std::chrono::steady_clock::time_point lastFrameStart;
+  int64_t frame = 0;
+  int status = kExitOk;
+  bool eventLogFailed = false;
+  bool running = false;  // set up completely: frames may run
+
+  int report(int status, const std::string& message, bool toEventLog = true) const {
+    std::fprintf(stderr, "%s: %s\n", hooks.programName.c_str(), message.c_str());
+    if (toEventLog) EventLog::write("error", {{"message", message}});
+    return status;
+  }
+  // Content the game can run without (the layer matrix, the platform addresses): logged,
+  // and the run goes on.
+  static void recoverable(const std::string& message) {
+    Log::error("{}", message);
+    EventLog::write("error", {{"message", message}});
+  }
+
+  std::optional<int> readCommandLine();
+  std::optional<int> openInputs();
+  std::optional<int> openWindow();
+  std::optional<int> buildEngine();
+  std::optional<int> loadContent();
+  bool checkEventLog();
+};
+
+std::optional<int> Application::State::readCommandLine() {
+  ParseResult parsed = parseOptions(args, hooks.options);
   if (!parsed.options) {
-    std::fprintf(stderr, "hooprunner: %s\nTry 'hooprunner --help'.\n", parsed.error.c_str());
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", hooks.programName.c_str(),
+                 parsed.error.c_str(), hooks.programName.c_str());
     return kExitBadInput;
   }
-  const AppOptions& o = *parsed.options;
-  if (o.help) {
-    std::fputs(usageText().c_str(), stdout);
+  options = *parsed.options;
+  if (options.help) {
+    std::fputs(usageText(hooks.options).c_str(), stdout);
     return kExitOk;
   }
+  Log::setConsoleLevel(options.logLevel);
   registerEngineTypes();
   if (hooks.registerTypes) hooks.registerTypes();
 
-  if (o.validate) {
-    std::string dir = o.validate->empty() ? findAssetsDir(programPath) : *o.validate;
+  if (options.validate) {
+    std::string dir = options.validate->empty() ? findAssetsDir(programPath) : *options.validate;
     if (dir.empty()) {
-      std::fprintf(stderr, "hooprunner: no assets directory found; name one: --validate DIR\n");
-      return kExitBadInput;
+      return report(kExitBadInput, "no assets directory found; name one: --validate DIR", false);
     }
-    Engine engine;
+    Engine validating;
     std::vector<std::string> errors;
     bool ok = validateAssets(dir, errors);
     for (const auto& e : errors) std::fprintf(stdout, "%s\n", e.c_str());
     if (ok) std::fprintf(stdout, "%s: every file is valid\n", dir.c_str());
     return ok ? kExitOk : kExitFailure;
   }
+  return std::nullopt;
+}
 
-  if (!o.eventLog.empty() && !EventLog::open(o.eventLog)) {
-    return badInput("cannot write the event log \"" + o.eventLog + "\"");
+// Every file named on the command line is read before anything is built, so that a bad
+// one ends the run at once with status 2.
+std::optional<int> Application::State::openInputs() {
+  if (!options.eventLog.empty() && !EventLog::open(options.eventLog)) {
+    return report(kExitBadInput, "cannot write the event log \"" + options.eventLog + "\"");
   }
-
-  std::optional<InputScript> script;
-  if (!o.inputScript.empty()) {
-    std::string error;
-    script = InputScript::load(o.inputScript, error);
-    if (!script) return badInput(error);
+  // Said before anything else is built, so that it is the one line the user sees.
+  if (!options.headless) {
+    if (std::string problem = missingDisplay(); !problem.empty()) {
+      return report(kExitFailure, problem);
+    }
   }
-
-  SdkConfig sdkConfig;
-  if (!o.sdkConfig.empty()) {
+  if (!options.inputScript.empty()) {
     std::string error;
-    auto loaded = SdkConfig::load(o.sdkConfig, error);
-    if (!loaded) return badInput(error);
+    script = InputScript::load(options.inputScript, error, hooks.scriptMarks);
+    if (!script) return report(kExitBadInput, error);
+  }
+  if (!options.sdkConfig.empty()) {
+    std::string error;
+    auto loaded = SdkConfig::load(options.sdkConfig, error);
+    if (!loaded) return report(kExitBadInput, error);
     sdkConfig = *loaded;
   }
-
-  std::string assetsDir = o.assetsDir.empty() ? findAssetsDir(programPath) : o.assetsDir;
-  std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+  assetsDir = options.assetsDir.empty() ? findAssetsDir(programPath) : options.assetsDir;
+  if (assetsDir.empty()) {
+    return report(kExitBadInput, "no assets directory found (set --assets DIR)");
+  }
+  dataDir = options.dataDir.empty() ? defaultDataDir(hooks.programName) : options.dataDir;
   std::error_code ec;
   fs::create_directories(dataDir, ec);
 
-  Random::initState(o.seed);
-  std::unique_ptr<KeyValueStore> store =
-      SqliteKeyValueStore::openOrFallback((fs::path(dataDir) / "prefs.sqlite3").string());
+  Random::initState(options.seed);
+  store = SqliteKeyValueStore::openOrFallback((fs::path(dataDir) / "prefs.sqlite3").string());
   KeyValueStore::setCurrent(store.get());
 
+  std::string error;
   PlatformConfig platformConfig;
-  if (!assetsDir.empty()) {
-    std::string error;
-    auto loaded =
-        PlatformConfig::load((fs::path(assetsDir) / "config" / "platform.json").string(), error);
-    if (loaded) {
-      platformConfig = *loaded;
-    } else {
-      Log::error("{}", error);
-      EventLog::write("error", {{"message", error}});
-    }
+  if (auto loaded = PlatformConfig::load(
+          (fs::path(assetsDir) / "config" / "platform.json").string(), error)) {
+    platformConfig = *loaded;
+  } else {
+    recoverable(error);
   }
-  DesktopPlatform platform({dataDir, o.headless, sdkConfig, platformConfig});
+  platform = std::make_unique<DesktopPlatform>(
+      DesktopPlatformOptions{dataDir, options.headless, sdkConfig, platformConfig});
+  platform->publisher().setRateUsText(hooks.rateUsTitle, hooks.rateUsMessage);
 
-  RenderQuality quality = RenderQuality::High;
-  {
-    std::string error;
-    GraphicsSettings graphics =
-        loadGraphicsSettings((fs::path(dataDir) / "settings.json").string(), error);
-    if (!error.empty()) {
-      Log::error("{} (drawing at high quality)", error);
-      EventLog::write("error", {{"message", error}});
-    }
-    quality = o.quality.value_or(graphics.quality.value_or(RenderQuality::High));
-  }
+  std::string settingsError;
+  GraphicsSettings graphics =
+      loadGraphicsSettings((fs::path(dataDir) / "settings.json").string(), settingsError);
+  if (!settingsError.empty()) recoverable(settingsError + " (drawing at high quality)");
+  quality = options.quality.value_or(graphics.quality.value_or(RenderQuality::High));
+  return std::nullopt;
+}
 
+std::optional<int> Application::State::openWindow() {
   // A screenshot of a headless run is drawn off screen: no display is needed.
-  bool wantsGl = !o.headless || !o.screenshot.empty();
-  if (o.headless && wantsGl && !std::getenv("SDL_VIDEODRIVER")) {
+  bool wantsGl = !options.headless || !options.screenshot.empty();
+  if (!wantsGl) return std::nullopt;
+  if (options.headless && !std::getenv("SDL_VIDEODRIVER")) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
   }
-  if (!assetsDir.empty()) Resources::setAssetsDirectory(assetsDir);
+  std::string error;
+  WindowOptions wo;
+  wo.title = hooks.windowTitle;
+  wo.hidden = options.headless;
+  wo.targetFrameRate = options.headless ? 0 : 60;
+  window = Window::create(wo, error);
+  if (!window) return report(kExitFailure, "cannot open a window: " + error);
+  return std::nullopt;
+}
 
-  std::unique_ptr<Window> window;
-  if (wantsGl) {
-    std::string error;
-    WindowOptions wo;
-    wo.hidden = o.headless;
-    wo.targetFrameRate = o.headless ? 0 : 60;
-    window = Window::create(wo, error);
-    if (!window) {
-      std::fprintf(stderr, "hooprunner: cannot open a window: %s\n", error.c_str());
-      EventLog::write("error", {{"message", "cannot open a window: " + error}});
-      return kExitFailure;
-    }
-  }
-
-  std::unique_ptr<Audio> audio = openAudio(o.headless);
+std::optional<int> Application::State::buildEngine() {
+  Resources::setAssetsDirectory(assetsDir);
+  audio = openAudio(options.headless);
   Audio::setCurrent(audio.get());
-
-  int status = kExitOk;
-  {
-    Engine engine;
-    InputModule& input = engine.addModule<InputModule>();
-    if (script) input.setScript(std::move(*script));
-    // After input: a tap on a button is taken before the game reads the touch.
-    engine.addModule<UIModule>();
-    PhysicsWorld& physics = engine.addModule<PhysicsWorld>();
-    if (!assetsDir.empty()) {
-      std::string error;
-      if (!physics.loadLayers((fs::path(assetsDir) / "layers.json").string(), error)) {
-        Log::error("{}", error);
-        EventLog::write("error", {{"message", error}});
+  engine = std::make_unique<Engine>();
+  input = &engine->addModule<InputModule>();
+  if (script) {
+    input->setScript(std::move(*script));
+    script.reset();
+    // An "after" entry of the script counts its frames from the menu's first appearance.
+    marksListener = EventLog::addListener([this](const Json& line) {
+      if (line.value("event", "") != "menu_shown") return;
+      if (auto menu = line.find("menu"); menu != line.end() && menu->is_string()) {
+        input->markScript(menu->get<std::string>(), line.value("frame", int64_t{0}));
       }
-    }
-    engine.addModule<TweenModule>();
-    engine.addModule<PlatformModule>();
-    engine.addModule<AudioModule>(*audio);
-    RenderModule& render = engine.addModule<RenderModule>();
-    if (window) {
-      std::string error;
-      auto gl = GlRenderer::create(rendererOptionsFor(quality), error);
-      if (!gl) {
-        std::fprintf(stderr, "hooprunner: cannot draw with OpenGL: %s\n", error.c_str());
-        return kExitFailure;
-      }
-      render.setRenderer(std::move(gl));
-      Window* w = window.get();
-      render.setPresent([w] { w->swap(); });
-    }
-    Log::info("Hoop Runner starting ({}, {} renderer, {} quality)",
-              o.headless ? "headless" : "window", render.renderer().name(),
-              quality == RenderQuality::Low ? "low" : "high");
-    if (assetsDir.empty()) {
-      std::fprintf(stderr, "hooprunner: no assets directory found (set --assets DIR)\n");
-      return kExitBadInput;
-    }
-    if (hooks.applyOptions) hooks.applyOptions(o);
-    if (!o.headless && hooks.makeAdvertPresenter) {
-      platform.publisher().setPresenter(hooks.makeAdvertPresenter());
-    }
-    {
-      std::string error;
-      // The sounds are ready before the boot scene's components can ask for one.
-      const bool installed = installDataLayer(assetsDir, error);
-      if (installed) loadSounds(*audio);
-      if (!installed || !SceneManager::loadSceneNow(0)) {
-        if (!error.empty()) {
-          Log::error("{}", error);
-          EventLog::write("error", {{"message", error}});
-        }
-        std::fprintf(stderr, "hooprunner: the game's content could not be loaded from %s\n",
-                     assetsDir.c_str());
-        return kExitBadInput;
-      }
-    }
-
-    auto last = std::chrono::steady_clock::now();
-    int64_t frame = 0;
-    for (;;) {
-      if (o.frames && frame >= *o.frames) break;
-      double dt = kHeadlessFrame;
-      if (window) {
-        window->pollEvents([&](const SDL_Event& e) {
-          input.sdl().handle(e, window->drawableWidth() / std::max(window->pixelScale(), 1e-3f),
-                             window->drawableHeight() / std::max(window->pixelScale(), 1e-3f),
-                             window->drawableWidth(), window->drawableHeight());
-        });
-        if (window->closeRequested()) break;
-      }
-      if (!o.headless) {
-        auto now = std::chrono::steady_clock::now();
-        dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (frame == 0 || dt <= 0) dt = kHeadlessFrame;
-      }
-      engine.tick(dt);
-      ++frame;
-      if (o.stateEvery > 0 && frame % o.stateEvery == 0) {
-        EventLog::write("state", hooks.describeState ? hooks.describeState() : Json::object());
-      }
-      if (!o.screenshot.empty() && frame == o.screenshotFrame) {
-        std::string error;
-        if (!render.renderer().saveScreenshot(o.screenshot, error)) {
-          Log::error("Screenshot failed: {}", error);
-          status = kExitFailure;
-        } else {
-          Log::info("Screenshot of frame {} written to {}", frame, o.screenshot);
-        }
-      }
-      if (engine.quitRequested()) break;
-      if (window && !o.headless) window->pace();
-    }
-    Log::info("Ran {} frames ({:.2f} s of game time)", frame, Time::time());
+    });
   }
-  window.reset();
-  audio.reset();
+  // After input: a tap on a button is taken before the game reads the touch.
+  engine->addModule<UIModule>();
+  PhysicsWorld& physics = engine->addModule<PhysicsWorld>();
+  if (std::string error;
+      !physics.loadLayers((fs::path(assetsDir) / "layers.json").string(), error)) {
+    recoverable(error);
+  }
+  engine->addModule<TweenModule>();
+  engine->addModule<PlatformModule>();
+  engine->addModule<AudioModule>(*audio);
+  render = &engine->addModule<RenderModule>();
+  if (window) {
+    std::string error;
+    auto gl = GlRenderer::create(rendererOptionsFor(quality), error);
+    if (!gl) return report(kExitFailure, "cannot draw with OpenGL: " + error);
+    render->setRenderer(std::move(gl));
+    Window* w = window.get();
+    render->setPresent([w] { w->swap(); });
+  }
+  Log::info("{} starting ({}, {} renderer, {} quality)", hooks.windowTitle,
+            options.headless ? "headless" : "window", render->renderer().name(),
+            quality == RenderQuality::Low ? "low" : "high");
+  if (!options.headless && hooks.makeAdvertPresenter) {
+    platform->publisher().setPresenter(hooks.makeAdvertPresenter());
+  }
+  return std::nullopt;
+}
+
+std::optional<int> Application::State::loadContent() {
+  std::string error;
+  if (!installDataLayer(assetsDir, error)) {
+    recoverable(error);
+    return report(kExitBadInput, "the game's content could not be loaded from " + assetsDir, false);
+  }
+  // The sounds are ready before the boot scene's components can ask for one.
+  if (!hooks.soundBank.empty()) loadSounds(*audio, hooks.soundBank);
+  // The game's options are checked against the content (a level must be in the build
+  // list), so they are taken only now.
+  if (hooks.applyOptions) {
+    if (std::string problem = hooks.applyOptions(); !problem.empty()) {
+      return report(kExitBadInput, problem);
+    }
+  }
+  if (!SceneManager::loadSceneNow(0)) {
+    return report(kExitBadInput, "the game's content could not be loaded from " + assetsDir, false);
+  }
+  lastFrameStart = std::chrono::steady_clock::now();
+  running = true;
+  return std::nullopt;
+}
+
+// A run whose event log lost lines would pass for a complete one: it ends at the first
+// write error, which is said once.
+bool Application::State::checkEventLog() {
+  if (eventLogFailed || EventLog::writeError().empty()) return !eventLogFailed;
+  eventLogFailed = true;
+  status = kExitFailure;
+  report(kExitFailure,
+         "cannot write the event log \"" + EventLog::path() + "\": " + EventLog::writeError(),
+         false);
+  return false;
+}
+
+Application::Application(std::vector<std::string> args, std::string programPath, GameHooks hooks)
+    : _state(std::make_unique<State>()) {
+  _state->args = std::move(args);
+  _state->programPath = std::move(programPath);
+  _state->hooks = std::move(hooks);
+}
+
+Application::~Application() {
+  if (_state) shutDown();
+}
+
+std::optional<int> Application::setUp() {
+  State& s = *_state;
+  for (auto phase : {&State::readCommandLine, &State::openInputs, &State::openWindow,
+                     &State::buildEngine, &State::loadContent}) {
+    if (auto exit = (s.*phase)()) {
+      s.status = *exit;
+      return exit;
+    }
+  }
+  return std::nullopt;
+}
+
+bool Application::step() {
+  State& s = *_state;
+  const AppOptions& o = s.options;
+  if (!s.running || (o.frames && s.frame >= *o.frames)) return false;
+  double dt = kHeadlessFrame;
+  if (s.window) {
+    Window& window = *s.window;
+    window.pollEvents([&](const SDL_Event& e) {
+      float scale = std::max(window.pixelScale(), 1e-3f);
+      s.input->sdl().handle(e, window.drawableWidth() / scale, window.drawableHeight() / scale,
+                            window.drawableWidth(), window.drawableHeight());
+    });
+    if (window.closeRequested()) return false;
+  }
+  if (!o.headless) {
+    auto now = std::chrono::steady_clock::now();
+    dt = std::chrono::duration<double>(now - s.lastFrameStart).count();
+    s.lastFrameStart = now;
+    if (s.frame == 0 || dt <= 0) dt = kHeadlessFrame;
+  }
+  s.engine->tick(dt);
+  ++s.frame;
+  if (o.stateEvery > 0 && s.frame % o.stateEvery == 0) {
+    EventLog::write("state", s.hooks.describeState ? s.hooks.describeState() : Json::object());
+  }
+  if (!o.screenshot.empty() && s.frame == o.screenshotFrame) {
+    std::string error;
+    if (!s.render->renderer().saveScreenshot(o.screenshot, error)) {
+      Log::error("Screenshot failed: {}", error);
+      s.status = kExitFailure;
+    } else {
+      Log::info("Screenshot of frame {} written to {}", s.frame, o.screenshot);
+    }
+  }
+  if (!s.checkEventLog() || s.engine->quitRequested()) return false;
+  if (s.window && !o.headless) s.window->pace();
+  return true;
+}
+
+int Application::shutDown() {
+  State& s = *_state;
+  if (s.running) Log::info("Ran {} frames ({:.2f} s of game time)", s.frame, Time::time());
+  s.running = false;
+  if (s.marksListener) EventLog::removeListener(s.marksListener);
+  s.marksListener = 0;
+  s.engine.reset();
+  s.window.reset();
+  s.audio.reset();
   KeyValueStore::setCurrent(nullptr);
+  s.platform.reset();
+  s.store.reset();
+  s.checkEventLog();
   EventLog::close();
-  return status;
+  s.checkEventLog();
+  return s.status;
+}
+
+int runApplication(const std::vector<std::string>& args, const std::string& programPath,
+                   const GameHooks& hooks) {
+  Application app(args, programPath, hooks);
+  if (auto exit = app.setUp()) return *exit;
+  while (app.step()) {
+  }
+  return app.shutDown();
 }
 
 }  // namespace engine

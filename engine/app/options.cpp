@@ -5,9 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
-#include <functional>
-#include <map>
 
 namespace engine {
 
@@ -22,8 +21,8 @@ bool parseNumber(const std::string& text, T& out) {
 
 }  // namespace
 
-std::string usageText() {
-  return R"(Usage: hooprunner [options]
+std::string usageText(const std::vector<GameOption>& gameOptions) {
+  std::string text = R"(Usage: hooprunner [options]
 
   --headless              run without a window (fixed 1/60 s frames)
   --frames N              stop after N frames
@@ -37,20 +36,30 @@ std::string usageText() {
   --state-every N         add a "state" event to the event log every N frames
   --screenshot FILE       write a PNG of the frame given by --at-frame
   --at-frame N            the frame of --screenshot (default 1)
-  --level K               load level K (a build index) at start-up instead of the level order
-  --debug                 debug mode: no SDK set-up, adverts, analytics or progression events;
-                          the C key sets the cash on screen to its debug amount (9999)
-  --first-launch          write the first-launch values again (resets progress, cash, skins)
-  --levels-to-skip LIST   build indices the random level order never picks, e.g. 2,5
-  --quality low|high      low: blob shadows and no multisampling, for weak devices; high:
+)";
+  for (const GameOption& g : gameOptions) {
+    std::string head = g.valueName.empty() ? g.name : g.name + " " + g.valueName;
+    // A name too long for the column gets the help on its own line.
+    if (head.size() > 22) {
+      text += fmt::format("  {}\n  {:<24}{}\n", head, "", g.help);
+    } else {
+      text += fmt::format("  {:<24}{}\n", head, g.help);
+    }
+  }
+  text +=
+      R"(  --quality low|high      low: blob shadows and no multisampling, for weak devices; high:
                           a soft shadow map and multisampling (default: the "quality" of
                           settings.json in the data directory, else high)
+  --log-level LEVEL       lowest level of log lines printed: debug, info (default),
+                          warning or error (the event log has every line)
   --validate [DIR]        check every scene, template and asset file under DIR and exit
   --help                  this text
 )";
+  return text;
 }
 
-ParseResult parseOptions(const std::vector<std::string>& args) {
+ParseResult parseOptions(const std::vector<std::string>& args,
+                         const std::vector<GameOption>& gameOptions) {
   AppOptions o;
   auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
 
@@ -121,42 +130,21 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!parseNumber(v, o.screenshotFrame) || o.screenshotFrame < 1) {
         return fail(fmt::format("option --at-frame: \"{}\" is not a frame number", v));
       }
-    } else if (name == "--level") {
-      int k = 0;
-      if (!value(v)) return needValue("a level (a build index)");
-      if (!parseNumber(v, k) || k < 1) {
-        return fail(
-            fmt::format("option --level: \"{}\" is not a level build index (1 or more)", v));
-      }
-      o.level = k;
-    } else if (name == "--debug") {
-      if (auto r = flag(o.debug)) return *r;
-    } else if (name == "--first-launch") {
-      if (auto r = flag(o.firstLaunch)) return *r;
-    } else if (name == "--levels-to-skip") {
-      if (!value(v)) return needValue("a list of build indices such as 2,5");
-      std::vector<int> list;
-      size_t start = 0;
-      while (start <= v.size()) {
-        size_t comma = v.find(',', start);
-        std::string item =
-            v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        int k = 0;
-        if (!parseNumber(item, k) || k < 1) {
-          return fail(
-              fmt::format("option --levels-to-skip: \"{}\" is not a level build index", item));
-        }
-        list.push_back(k);
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-      }
-      o.levelsToSkip = list;
     } else if (name == "--quality") {
       if (!value(v)) return needValue("low or high");
       auto q = parseQuality(v);
-      if (!q)
+      if (!q) {
         return fail(fmt::format("option --quality: \"{}\" is not a quality (low or high)", v));
+      }
       o.quality = q;
+    } else if (name == "--log-level") {
+      if (!value(v)) return needValue("a level: debug, info, warning or error");
+      auto level = logLevelFromName(v);
+      if (!level) {
+        return fail(fmt::format(
+            "option --log-level: \"{}\" is not a level (debug, info, warning or error)", v));
+      }
+      o.logLevel = *level;
     } else if (name == "--validate") {
       // The directory is optional.
       std::string dir;
@@ -166,6 +154,18 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         dir = args[++i];
       }
       o.validate = dir;
+    } else if (auto g = std::find_if(gameOptions.begin(), gameOptions.end(),
+                                     [&](const GameOption& x) { return x.name == name; });
+               g != gameOptions.end()) {
+      if (g->valueName.empty()) {
+        if (hasInline) return fail(fmt::format("option {} takes no value", name));
+        v.clear();
+      } else if (!value(v)) {
+        return needValue(g->valueWhat.empty() ? g->valueName.c_str() : g->valueWhat.c_str());
+      }
+      if (std::string problem = g->take(v); !problem.empty()) {
+        return fail(fmt::format("option {}: {}", name, problem));
+      }
     } else if (arg.rfind("-", 0) == 0) {
       return fail(fmt::format("unknown option {}", name));
     } else {

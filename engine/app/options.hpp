@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The command line of the program. Every behaviour a test or a tool checks from outside
-// the process is reachable from here.
+// the process is reachable from here. The engine parses its own options; the game adds
+// its options as GameOption entries, so that no game flag is known to the engine.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.hpp"
 #include "engine/render/gl_renderer.hpp"
 
 namespace engine {
@@ -25,14 +28,20 @@ struct AppOptions {
   std::string screenshot;
   int64_t screenshotFrame = 1;
   int stateEvery = 0;  // 0: no state events
-  // The game controller's debug flags; unset ones keep the boot scene's values.
-  std::optional<int> level;
-  bool debug = false;
-  bool firstLaunch = false;
-  std::optional<std::vector<int>> levelsToSkip;
+  LogLevel logLevel = LogLevel::Info;
   // --quality; unset: the settings file's value, else high.
   std::optional<RenderQuality> quality;
   bool help = false;
+};
+
+// An option the game adds. `take` gets the value ("" for a flag) and returns what is wrong
+// with it, or "" when it is taken; the parser names the option in front of the problem.
+struct GameOption {
+  std::string name;       // "--level"
+  std::string valueName;  // shown in the usage text ("K"); empty for a flag
+  std::string valueWhat;  // what a missing value should have been ("a level (a build index)")
+  std::string help;
+  std::function<std::string(const std::string& value)> take;
 };
 
 struct ParseResult {
@@ -40,7 +49,8 @@ struct ParseResult {
   std::string error;  // set when options is empty
 };
 
-ParseResult parseOptions(const std::vector<std::string>& args);
-std::string usageText();
+ParseResult parseOptions(const std::vector<std::string>& args,
+                         const std::vector<GameOption>& gameOptions = {});
+std::string usageText(const std::vector<GameOption>& gameOptions = {});
 
 }  // namespace engine

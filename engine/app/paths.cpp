@@ -9,14 +9,14 @@ namespace fs = std::filesystem;
 
 namespace engine {
 
-std::string defaultDataDir() {
+std::string defaultDataDir(const std::string& folder) {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-    return (fs::path(xdg) / "hooprunner").string();
+    return (fs::path(xdg) / folder).string();
   }
   if (const char* home = std::getenv("HOME"); home && *home) {
-    return (fs::path(home) / ".local" / "share" / "hooprunner").string();
+    return (fs::path(home) / ".local" / "share" / folder).string();
   }
-  return "hooprunner-data";
+  return folder + "-data";
 }
 
 std::string findAssetsDir(const std::string& programPath) {

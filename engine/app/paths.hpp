@@ -6,8 +6,8 @@
 
 namespace engine {
 
-// $XDG_DATA_HOME/hooprunner, else ~/.local/share/hooprunner, else ./hooprunner-data.
-std::string defaultDataDir();
+// $XDG_DATA_HOME/<folder>, else ~/.local/share/<folder>, else ./<folder>-data.
+std::string defaultDataDir(const std::string& folder);
 // The assets directory: HR_ASSETS if set, else "assets" beside the program or one level
 // up, else the source tree's (for runs from a build directory). Empty when none exists.
 std::string findAssetsDir(const std::string& programPath);

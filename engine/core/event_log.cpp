@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "engine/core/event_log.hpp"
 
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "engine/core/time.hpp"
@@ -13,6 +16,8 @@ namespace {
 
 struct EventLogState {
   std::FILE* file = nullptr;
+  std::string path;
+  std::string writeError;
   std::map<int, EventLog::Listener> listeners;
   int nextId = 1;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -31,14 +36,24 @@ EventLogState& state() {
 
 bool EventLog::open(const std::string& path) {
   close();
-  state().file = std::fopen(path.c_str(), "w");
-  return state().file != nullptr;
+  EventLogState& s = state();
+  s.writeError.clear();
+  s.path = path;
+  s.file = std::fopen(path.c_str(), "w");
+  return s.file != nullptr;
 }
 
 void EventLog::close() {
-  if (state().file) std::fclose(state().file);
-  state().file = nullptr;
+  EventLogState& s = state();
+  if (s.file && std::fclose(s.file) != 0 && s.writeError.empty()) {
+    s.writeError = std::strerror(errno);
+  }
+  s.file = nullptr;
 }
+
+const std::string& EventLog::writeError() { return state().writeError; }
+
+const std::string& EventLog::path() { return state().path; }
 
 bool EventLog::isOpen() { return state().file != nullptr; }
 
@@ -56,9 +71,15 @@ void EventLog::write(std::string_view event, const Json& fields) {
   if (s.file) {
     std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
     text += '\n';
-    std::fwrite(text.data(), 1, text.size(), s.file);
     // A crashed or killed run should still leave every line written so far.
-    std::fflush(s.file);
+    bool written =
+        std::fwrite(text.data(), 1, text.size(), s.file) == text.size() && std::fflush(s.file) == 0;
+    if (!written) {
+      // A log with holes would mislead whoever reads it: stop writing it at the first error.
+      s.writeError = std::strerror(errno);
+      std::fclose(s.file);
+      s.file = nullptr;
+    }
   }
   auto listeners = s.listeners;
   for (auto& [id, fn] : listeners) fn(line);

@@ -22,6 +22,11 @@ class EventLog {
   static bool open(const std::string& path);
   static void close();
   static bool isOpen();
+  // The first write error since open() ("No space left on device"), empty while every line
+  // has been written. The file is closed at the error; the program reports it and fails.
+  static const std::string& writeError();
+  // The file given to the last open().
+  static const std::string& path();
   // `fields` must be an object (or null); they follow "frame", "t" and "event".
   static void write(std::string_view event, const Json& fields = Json::object());
   // Listeners see each entry whether or not a file is open (tests use them).

@@ -61,6 +61,14 @@ std::string_view logLevelName(LogLevel level) {
   return "info";
 }
 
+std::optional<LogLevel> logLevelFromName(std::string_view name) {
+  for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error}) {
+    if (name == logLevelName(level)) return level;
+  }
+  if (name == "warn") return LogLevel::Warning;
+  return std::nullopt;
+}
+
 void Log::write(LogLevel level, std::string_view message) {
   LogState& s = state();
   if (level >= s.consoleLevel) s.console->log(toSpd(level), "{}", message);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ namespace engine {
 enum class LogLevel { Debug, Info, Warning, Error };
 
 std::string_view logLevelName(LogLevel level);
+// The level of a name that logLevelName gives ("warn" is taken for "warning"); empty for
+// any other text.
+std::optional<LogLevel> logLevelFromName(std::string_view name);
 
 class Log {
  public:

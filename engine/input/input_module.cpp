@@ -17,6 +17,10 @@ void InputModule::beginFrame() {
   if (_script) _script->feed(Time::frameCount(), _state);
 }
 
+void InputModule::markScript(const std::string& name, int64_t frame) {
+  if (_script) _script->mark(name, frame);
+}
+
 void InputModule::setScript(InputScript script) {
   _script = std::make_unique<ScriptedInputBackend>(std::move(script));
 }

@@ -27,6 +27,9 @@ class InputModule final : public EngineModule {
   // The application hands each polled SDL event to sdl().handle(...).
   SdlInputBackend& sdl() { return _sdl; }
   void setScript(InputScript script);
+  // A mark that "after" entries of the script wait for was reached in `frame` (no script:
+  // nothing happens).
+  void markScript(const std::string& name, int64_t frame);
   // Null when no script plays.
   const ScriptedInputBackend* script() const { return _script.get(); }
 

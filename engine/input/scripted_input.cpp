@@ -10,6 +10,8 @@
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <tuple>
+#include <utility>
 
 #include "engine/core/screen.hpp"
 
@@ -50,13 +52,20 @@ bool readWhole(const json& v, int64_t lo, int64_t hi, int64_t& out) {
   return out >= lo && out <= hi;
 }
 
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
 // Reads one entry into expanded events; returns the problem, or empty.
-std::string readEntry(const json& entry, int index, std::vector<ScriptedEvent>& out) {
+std::string readEntry(const json& entry, int index, const std::vector<std::string>& marks,
+                      std::vector<ScriptedEvent>& out) {
   if (!entry.is_object()) return "must be an object such as {\"frame\": 30, \"tap\": [0.5, 0.5]}";
   const char* action = nullptr;
   for (auto it = entry.begin(); it != entry.end(); ++it) {
     const std::string& k = it.key();
-    if (k == "frame" || k == "finger") continue;
+    if (k == "frame" || k == "finger" || k == "after") continue;
     bool known = false;
     for (const char* a : kActions) {
       if (k == a) {
@@ -69,9 +78,28 @@ std::string readEntry(const json& entry, int index, std::vector<ScriptedEvent>& 
     }
     if (!known) return "unknown field " + quoted(k);
   }
-  if (!entry.contains("frame")) return "needs \"frame\"";
-  int64_t frame = 0;
-  if (!readWhole(entry["frame"], 0, InputScript::kMaxFrame, frame)) {
+  std::string after;
+  if (entry.contains("after")) {
+    const json& a = entry["after"];
+    if (!a.is_string() || a.get<std::string>().empty()) {
+      return "\"after\" must be the name of a menu such as \"MainMenu\"";
+    }
+    after = a.get<std::string>();
+    if (!marks.empty() && std::find(marks.begin(), marks.end(), after) == marks.end()) {
+      return "\"after\": unknown menu " + quoted(std::as_const(after)) +
+             " (known: " + joined(marks) + ")";
+    }
+  }
+  int64_t frame = 1;
+  if (!entry.contains("frame")) {
+    if (after.empty()) return "needs \"frame\"";
+  } else if (!after.empty()) {
+    // The mark's own frame has read its input already: the first that can act is the next.
+    if (!readWhole(entry["frame"], 1, InputScript::kMaxFrame, frame)) {
+      return "\"frame\" after a menu must be a whole number from 1 to " +
+             std::to_string(InputScript::kMaxFrame);
+    }
+  } else if (!readWhole(entry["frame"], 0, InputScript::kMaxFrame, frame)) {
     return "\"frame\" must be a whole number from 0 to " + std::to_string(InputScript::kMaxFrame);
   }
   if (!action) return "needs one of \"tap\", \"down\", \"move\", \"up\", \"key\", \"drag\"";
@@ -87,7 +115,7 @@ std::string readEntry(const json& entry, int index, std::vector<ScriptedEvent>& 
     }
   }
   auto add = [&](int64_t f, InputEvent::Type type, Vector2 p, KeyCode key = KeyCode::None) {
-    out.push_back(ScriptedEvent{f, type, static_cast<int>(finger), p, key, index});
+    out.push_back(ScriptedEvent{f, after, type, static_cast<int>(finger), p, key, index});
   };
 
   if (a == "key") {
@@ -198,7 +226,8 @@ std::string checkSequence(const std::vector<ScriptedEvent>& events, int& badEntr
 }  // namespace
 
 std::optional<InputScript> InputScript::parse(std::string_view text, std::string& error,
-                                              std::string_view name) {
+                                              std::string_view name,
+                                              const std::vector<std::string>& marks) {
   const std::string prefix = std::string(name) + ": ";
   json doc;
   try {
@@ -230,25 +259,33 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
   InputScript script;
   const json& list = doc["events"];
   for (size_t i = 0; i < list.size(); ++i) {
-    std::string problem = readEntry(list[i], static_cast<int>(i), script._events);
+    std::string problem = readEntry(list[i], static_cast<int>(i), marks, script._events);
     if (!problem.empty()) {
       error = prefix + "event " + std::to_string(i) + ": " + problem;
       return std::nullopt;
     }
   }
   // Entries may be listed in any order; ties keep the file's order.
-  std::stable_sort(
-      script._events.begin(), script._events.end(),
-      [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
-  int badEntry = 0;
-  if (std::string problem = checkSequence(script._events, badEntry); !problem.empty()) {
-    error = prefix + "event " + std::to_string(badEntry) + ": " + problem;
-    return std::nullopt;
+  std::stable_sort(script._events.begin(), script._events.end(),
+                   [](const ScriptedEvent& a, const ScriptedEvent& b) {
+                     return std::tie(a.after, a.frame) < std::tie(b.after, b.frame);
+                   });
+  // Each mark starts a timeline of its own; presses and releases must pair up in each.
+  for (auto first = script._events.begin(); first != script._events.end();) {
+    auto last = std::find_if(first, script._events.end(),
+                             [&](const ScriptedEvent& e) { return e.after != first->after; });
+    int badEntry = 0;
+    if (std::string problem = checkSequence({first, last}, badEntry); !problem.empty()) {
+      error = prefix + "event " + std::to_string(badEntry) + ": " + problem;
+      return std::nullopt;
+    }
+    first = last;
   }
   return script;
 }
 
-std::optional<InputScript> InputScript::load(const std::string& path, std::string& error) {
+std::optional<InputScript> InputScript::load(const std::string& path, std::string& error,
+                                             const std::vector<std::string>& marks) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
@@ -273,34 +310,49 @@ std::optional<InputScript> InputScript::load(const std::string& path, std::strin
     error = path + ": read failed";
     return std::nullopt;
   }
-  return parse(text, error, path);
+  return parse(text, error, path, marks);
 }
 
-std::vector<InputEvent> InputScript::eventsAt(int64_t frame, int screenWidth,
-                                              int screenHeight) const {
-  auto [first, last] =
-      std::equal_range(_events.begin(), _events.end(), frame, [](const auto& a, const auto& b) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, ScriptedEvent>) {
-          return a.frame < b;
-        } else {
-          return a < b.frame;
-        }
-      });
+int64_t InputScript::lastFrame() const {
+  int64_t last = -1;
+  for (const ScriptedEvent& e : _events) {
+    if (!e.after.empty()) break;  // marked entries sort after the others
+    last = e.frame;
+  }
+  return last;
+}
+
+std::vector<InputEvent> InputScript::eventsAt(int64_t frame, int screenWidth, int screenHeight,
+                                              const std::map<std::string, int64_t>& marks) const {
   std::vector<InputEvent> out;
-  for (auto it = first; it != last; ++it) {
-    InputEvent e;
-    e.type = it->type;
-    e.finger = it->finger;
-    e.key = it->key;
-    e.position = Vector2(it->viewport.x * static_cast<float>(screenWidth),
-                         it->viewport.y * static_cast<float>(screenHeight));
-    out.push_back(e);
+  auto play = [&](const std::string& after, int64_t at) {
+    auto [first, last] = std::equal_range(
+        _events.begin(), _events.end(), std::tie(after, at), [](const auto& a, const auto& b) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(a)>, ScriptedEvent>) {
+            return std::tie(a.after, a.frame) < b;
+          } else {
+            return a < std::tie(b.after, b.frame);
+          }
+        });
+    for (auto it = first; it != last; ++it) {
+      InputEvent e;
+      e.type = it->type;
+      e.finger = it->finger;
+      e.key = it->key;
+      e.position = Vector2(it->viewport.x * static_cast<float>(screenWidth),
+                           it->viewport.y * static_cast<float>(screenHeight));
+      out.push_back(e);
+    }
+  };
+  play(std::string(), frame);
+  for (const auto& [name, markFrame] : marks) {
+    if (frame > markFrame) play(name, frame - markFrame);
   }
   return out;
 }
 
 void ScriptedInputBackend::feed(int64_t frame, InputState& state) const {
-  for (const InputEvent& e : _script.eventsAt(frame, Screen::width(), Screen::height())) {
+  for (const InputEvent& e : _script.eventsAt(frame, Screen::width(), Screen::height(), _marks)) {
     state.apply(e);
   }
 }

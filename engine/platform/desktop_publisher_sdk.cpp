@@ -120,13 +120,11 @@ void DesktopPublisherSdk::onRateUsButton() { showRateDialog(); }
 void DesktopPublisherSdk::showRateDialog() {
   if (_dialogOpen) return;
   _dialogOpen = true;
-  _presenter->showDialog("Enjoying Hoop Runner?", "Tell other players what you think of it.",
-                         {"Rate", "Later"}, [this](int button) {
-                           _dialogOpen = false;
-                           if (button == 0) _playerRated = true;
-                           Log::info("Publisher SDK: rate-us answered {}",
-                                     button == 0 ? "rate" : "later");
-                         });
+  _presenter->showDialog(_rateUsTitle, _rateUsMessage, {"Rate", "Later"}, [this](int button) {
+    _dialogOpen = false;
+    if (button == 0) _playerRated = true;
+    Log::info("Publisher SDK: rate-us answered {}", button == 0 ? "rate" : "later");
+  });
 }
 
 void DesktopPublisherSdk::onPrivacySettings() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "engine/platform/advert_presenter.hpp"
 #include "engine/platform/publisher_sdk.hpp"
@@ -35,6 +37,11 @@ class DesktopPublisherSdk final : public PublisherSdk {
   void setPresenter(std::unique_ptr<AdvertPresenter> presenter);
   AdvertPresenter& presenter() { return *_presenter; }
   const SdkConfig& config() const { return _config; }
+  // The rate-us dialog's question and line (the game names itself in them).
+  void setRateUsText(std::string title, std::string message) {
+    _rateUsTitle = std::move(title);
+    _rateUsMessage = std::move(message);
+  }
 
   bool isSetUp() const { return _setUp; }
   bool advertShowing() const { return _showing != Showing::None; }
@@ -69,6 +76,8 @@ class DesktopPublisherSdk final : public PublisherSdk {
   void updateBanner();
 
   SdkConfig _config;
+  std::string _rateUsTitle = "Enjoying the game?";
+  std::string _rateUsMessage = "Tell other players what you think of it.";
   std::unique_ptr<AdvertPresenter> _presenter;
   bool _setUp = false;
   std::optional<double> _interstitialReadyAt;

@@ -17,7 +17,7 @@
 namespace engine {
 
 struct WindowOptions {
-  std::string title = "Hoop Runner";
+  std::string title = "Game";
   int width = 540;
   int height = 960;
   bool resizable = true;

@@ -5,11 +5,10 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
-namespace engine {
-struct AppOptions;
-}
+#include "engine/app/options.hpp"
 
 namespace game {
 
@@ -25,7 +24,12 @@ struct LaunchOptions {
   static void clear() { set({}); }
 };
 
-// For the program's GameHooks::applyOptions.
-void applyLaunchOptions(const engine::AppOptions& options);
+// The game's options for the program's command line: --level, --debug, --first-launch,
+// --levels-to-skip. They collect into `into`, which must outlive the parse.
+std::vector<engine::GameOption> launchCommandLineOptions(LaunchOptions& into);
+
+// What is wrong with the collected options for a build list of `sceneCount` scenes (index 0
+// is the boot scene), or "" when they can be played.
+std::string checkLaunchOptions(const LaunchOptions& options, int sceneCount);
 
 }  // namespace game

@@ -66,9 +66,10 @@ class UIManager : public Manager {
   // Registered menus in hierarchy order (entries read null once a menu is destroyed).
   const std::vector<engine::Ref<UIBaseMenu>>& menus() const { return _menuList; }
 
- private:
+  // Every menu type in the enumeration's order, but those in `except`.
   static std::vector<MenuType> availableMenuTypes(const std::vector<MenuType>& except);
 
+ private:
   std::vector<engine::Ref<UIBaseMenu>> _menuList;
   std::map<MenuType, engine::Ref<UIBaseMenu>> _menuDictionary;
 };

@@ -2,6 +2,7 @@
 // The program seen from outside: exit statuses, the event log, replays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,9 @@ TEST_F(ProgramTest, BadOptionsExitTwoNamingTheOption) {
       {{"--levels-to-skip", "2,,5"}, "--levels-to-skip"},
       {{"--debug=1"}, "--debug"},
       {{"--quality", "ultra"}, "\"ultra\" is not a quality"},
+      // A level the build list does not have would leave the loading menu up for ever.
+      {{"--level", "999"}, "999 is not a level of this build (levels are 1 to "},
+      {{"--log-level", "loud"}, "--log-level: \"loud\""},
   };
   program::writeFile(path("bad.json"), R"({"events": [{"frame": 3, "tap": [2, 0.5]}]})");
   program::writeFile(path("sdk.json"), R"({"advertDuration": "long"})");
@@ -171,7 +175,8 @@ TEST_F(ProgramTest, ValidateAcceptsTheShippedAssetsAndNamesBrokenFiles) {
 // materials included, and not the repository's own assets beside it.
 TEST_F(ProgramTest, ValidateChecksEveryKindInTheFolderItIsGiven) {
   const std::string copy = path("copy");
-  std::filesystem::copy(HR_TEST_SOURCE_DIR "/assets", copy, std::filesystem::copy_options::recursive);
+  std::filesystem::copy(HR_TEST_SOURCE_DIR "/assets", copy,
+                        std::filesystem::copy_options::recursive);
   program::writeFile(copy + "/materials/hoop.json", R"({"color": "#ff00"})");
   program::writeFile(copy + "/animation/clips/player.clips.json", R"({"clips": []})");
   auto r = program::run({"--validate", copy}, HR_TEST_SOURCE_DIR);
@@ -223,6 +228,65 @@ TEST_F(ProgramTest, StateLinesComeEveryNFramesWithTheMenuOnScreen) {
   EXPECT_EQ(states[1]["menu"], "MainMenu");
   EXPECT_EQ(states[1]["level"], 1);
   EXPECT_EQ(states[3]["menu"], "GameMenu") << "the tap at frame 150 started the run";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramTest, WithoutADisplayAWindowedRunSaysSoInOneLineAndExitsOne) {
+  // --frames ends the run should the program open nothing and run on.
+  auto r = program::run(
+      {"--frames", "600", "--data-dir", path("data"), "--event-log", path("events.jsonl")}, {},
+      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+  for (const char* hint : {"no display", "--headless", "xvfb-run"}) {
+    EXPECT_NE(r.output.find(hint), std::string::npos) << hint << " in " << r.output;
+  }
+  auto events = program::readEventLog(path("events.jsonl"));
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["event"], "error");
+  EXPECT_NE(events[0]["message"].get<std::string>().find("no display"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ALevelOutsideTheBuildListStartsNothing) {
+  auto r = program::run({"--headless", "--level", "999", "--frames", "600", "--data-dir",
+                         path("data"), "--event-log", path("events.jsonl")});
+  EXPECT_EQ(r.status, 2) << r.output;
+  for (const auto& e : program::readEventLog(path("events.jsonl"))) {
+    EXPECT_NE(e["event"], "scene_loaded") << e.dump();
+    EXPECT_EQ(e["frame"], 0) << e.dump();
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("data") + "/prefs.sqlite3.corrupt-1"));
+}
+
+TEST_F(ProgramTest, AnEventLogThatCannotBeWrittenFailsTheRunAndSaysSoOnce) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  auto r = program::run(
+      {"--headless", "--frames", "120", "--data-dir", path("data"), "--event-log", "/dev/full"});
+  EXPECT_EQ(r.status, 1) << r.output;
+  const std::string said = "cannot write the event log \"/dev/full\": No space left on device";
+  auto first = r.output.find(said);
+  ASSERT_NE(first, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(said, first + 1), std::string::npos) << "said once: " << r.output;
+  EXPECT_EQ(r.output.find("Ran 120 frames"), std::string::npos) << "the run ended at the error";
+}
+
+TEST_F(ProgramTest, LogLevelChoosesTheConsoleLinesAndTheEventLogKeepsThemAll) {
+  auto quiet = program::run({"--headless", "--frames", "5", "--log-level", "error", "--data-dir",
+                             path("data"), "--event-log", path("events.jsonl")});
+  ASSERT_EQ(quiet.status, 0) << quiet.output;
+  EXPECT_EQ(quiet.output.find("[info]"), std::string::npos) << quiet.output;
+  bool infoLogged = false;
+  for (const auto& e : program::readEventLog(path("events.jsonl"))) {
+    infoLogged = infoLogged || (e["event"] == "log" && e["level"] == "info");
+  }
+  EXPECT_TRUE(infoLogged);
+
+  auto normal = program::run({"--headless", "--frames", "5", "--data-dir", path("data")});
+  ASSERT_EQ(normal.status, 0) << normal.output;
+  EXPECT_NE(normal.output.find("[info]"), std::string::npos) << normal.output;
 }
 
 }  // namespace

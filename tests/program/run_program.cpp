@@ -39,12 +39,15 @@ static std::string quote(const std::string& s) {
   return out + "'";
 }
 
-RunResult run(const std::vector<std::string>& args, const std::string& cwd) {
+RunResult run(const std::vector<std::string>& args, const std::string& cwd,
+              const std::vector<std::string>& unsetEnv) {
   // Arguments are the test's own; quoting keeps spaces and quotes intact. Nothing from the
   // test's own working folder or environment may point the program at the assets.
   std::string cmd = "cd " +
                     quote(cwd.empty() ? std::filesystem::temp_directory_path().string() : cwd) +
-                    " && env -u HR_ASSETS " + quote(binary());
+                    " && env -u HR_ASSETS ";
+  for (const auto& name : unsetEnv) cmd += "-u " + quote(name) + " ";
+  cmd += quote(binary());
   for (const auto& a : args) cmd += " " + quote(a);
   cmd += " 2>&1";
   RunResult r;

@@ -21,8 +21,10 @@ std::string binary();
 std::string makeTempDir();
 void removeTree(const std::string& dir);
 // Runs from `cwd` (default: the temporary folder, never the repository) with HR_ASSETS
-// unset, as a player would start it.
-RunResult run(const std::vector<std::string>& args, const std::string& cwd = {});
+// unset, as a player would start it. `unsetEnv` names further environment variables the
+// program runs without (DISPLAY, ...).
+RunResult run(const std::vector<std::string>& args, const std::string& cwd = {},
+              const std::vector<std::string>& unsetEnv = {});
 // Each line parsed; a line that is not valid JSON fails the calling test.
 std::vector<nlohmann::json> readEventLog(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);

@@ -3,41 +3,115 @@
 
 #include <gtest/gtest.h>
 
+using engine::GameOption;
 using engine::parseOptions;
 
 namespace {
 
 TEST(Options, ValuesAreReadInBothSpellings) {
-  auto r = parseOptions({"--headless", "--frames=120", "--seed", "7", "--level", "3",
-                         "--levels-to-skip", "2,5", "--debug", "--first-launch", "--screenshot",
-                         "a.png", "--at-frame", "10", "--validate"});
+  auto r = parseOptions({"--headless", "--frames=120", "--seed", "7", "--screenshot", "a.png",
+                         "--at-frame", "10", "--log-level", "debug", "--validate"});
   ASSERT_TRUE(r.options) << r.error;
   const auto& o = *r.options;
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.frames, 120);
   EXPECT_EQ(o.seed, 7u);
-  EXPECT_EQ(o.level, 3);
-  EXPECT_EQ(o.levelsToSkip, (std::vector<int>{2, 5}));
-  EXPECT_TRUE(o.debug && o.firstLaunch);
   EXPECT_EQ(o.screenshot, "a.png");
   EXPECT_EQ(o.screenshotFrame, 10);
+  EXPECT_EQ(o.logLevel, engine::LogLevel::Debug);
   ASSERT_TRUE(o.validate);
   EXPECT_TRUE(o.validate->empty()) << "--validate without a directory";
 }
 
-TEST(Options, UnsetFlagsStayUnset) {
+TEST(Options, UnsetOptionsKeepTheirDefaults) {
   auto r = parseOptions({});
   ASSERT_TRUE(r.options);
-  EXPECT_FALSE(r.options->level);
-  EXPECT_FALSE(r.options->levelsToSkip);
-  EXPECT_FALSE(r.options->debug);
   EXPECT_FALSE(r.options->frames);
+  EXPECT_EQ(r.options->logLevel, engine::LogLevel::Info);
+  EXPECT_FALSE(r.options->validate);
 }
 
 TEST(Options, ScreenshotAfterTheLastFrameIsRefused) {
   auto r = parseOptions({"--frames", "5", "--screenshot", "a.png", "--at-frame", "6"});
   EXPECT_FALSE(r.options);
   EXPECT_NE(r.error.find("--at-frame"), std::string::npos);
+}
+
+TEST(Options, LogLevelTakesOnlyTheFourNames) {
+  struct Case {
+    const char* value;
+    std::optional<engine::LogLevel> level;
+  };
+  const Case cases[] = {{"debug", engine::LogLevel::Debug},
+                        {"info", engine::LogLevel::Info},
+                        {"warning", engine::LogLevel::Warning},
+                        {"warn", engine::LogLevel::Warning},
+                        {"error", engine::LogLevel::Error},
+                        {"verbose", std::nullopt},
+                        {"", std::nullopt},
+                        {"DEBUG", std::nullopt}};
+  for (const Case& c : cases) {
+    auto r = parseOptions({std::string("--log-level=") + c.value});
+    ASSERT_EQ(r.options.has_value(), c.level.has_value()) << c.value << ": " << r.error;
+    if (c.level) {
+      EXPECT_EQ(r.options->logLevel, *c.level) << c.value;
+    } else {
+      EXPECT_NE(r.error.find("--log-level"), std::string::npos) << r.error;
+    }
+  }
+}
+
+// The game's options go through the same parser as the engine's and reach only the game.
+struct GameOptionsTest : ::testing::Test {
+  std::vector<std::string> taken;
+  bool flag = false;
+  std::vector<GameOption> options{
+      {"--color", "NAME", "a colour name", "the colour",
+       [this](const std::string& v) -> std::string {
+         if (v == "mauve") return "\"mauve\" is not a colour";
+         taken.push_back(v);
+         return {};
+       }},
+      {"--loud", "", "", "be loud",
+       [this](const std::string&) -> std::string {
+         flag = true;
+         return {};
+       }},
+  };
+};
+
+TEST_F(GameOptionsTest, AreTakenInBothSpellingsBesideTheEngines) {
+  auto r = parseOptions({"--color", "red", "--headless", "--color=blue", "--loud"}, options);
+  ASSERT_TRUE(r.options) << r.error;
+  EXPECT_TRUE(r.options->headless);
+  EXPECT_EQ(taken, (std::vector<std::string>{"red", "blue"}));
+  EXPECT_TRUE(flag);
+}
+
+TEST_F(GameOptionsTest, ProblemsNameTheOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--color", "mauve"}, "option --color: \"mauve\" is not a colour"},
+      {{"--color"}, "option --color needs a colour name"},
+      {{"--color", "--loud"}, "option --color needs a colour name"},
+      {{"--loud=yes"}, "option --loud takes no value"},
+      {{"--level", "3"}, "unknown option --level"},
+  };
+  for (const Case& c : cases) {
+    auto r = parseOptions(c.args, options);
+    EXPECT_FALSE(r.options) << c.args[0];
+    EXPECT_EQ(r.error, c.error);
+  }
+}
+
+TEST_F(GameOptionsTest, AreListedInTheUsageText) {
+  std::string usage = engine::usageText(options);
+  EXPECT_NE(usage.find("  --color NAME            the colour\n"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("  --loud                  be loud\n"), std::string::npos) << usage;
+  EXPECT_EQ(engine::usageText().find("--color"), std::string::npos);
 }
 
 }  // namespace

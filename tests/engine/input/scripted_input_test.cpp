@@ -249,3 +249,72 @@ TEST(InputScript, LoadNamesTheFileInItsMessages) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(InputScript, AfterNamesAKnownMarkAndCountsFromTheNextFrame) {
+  const std::vector<std::string> marks = {"LoadingMenu", "MainMenu"};
+  struct Case {
+    const char* events;
+    const char* message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {R"({"after": "MainMenu", "tap": [0.5, 0.5]})", ""},
+      {R"({"after": "MainMenu", "frame": 3, "key": "R"})", ""},
+      {R"({"after": "MainMnu", "frame": 1, "tap": [0.5, 0.5]})",
+       R"(input.json: event 0: "after": unknown menu "MainMnu" (known: LoadingMenu, MainMenu))"},
+      {R"({"after": 2, "frame": 1, "tap": [0.5, 0.5]})",
+       R"(input.json: event 0: "after" must be the name of a menu such as "MainMenu")"},
+      {R"({"after": "", "frame": 1, "tap": [0.5, 0.5]})",
+       R"(input.json: event 0: "after" must be the name of a menu such as "MainMenu")"},
+      {R"({"after": "MainMenu", "frame": 0, "tap": [0.5, 0.5]})",
+       R"(input.json: event 0: "frame" after a menu must be a whole number from 1 to 100000000)"},
+      {R"({"after": "MainMenu"})",
+       R"(input.json: event 0: needs one of "tap", "down", "move", "up", "key", "drag")"},
+      // Each timeline pairs its own presses and releases.
+      {R"({"frame": 5, "down": [0.5, 0.5]}, {"after": "MainMenu", "frame": 9, "up": [0.5, 0.5]})",
+       R"(input.json: event 1: a release of finger 0 at frame 9, which is not down)"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto script = InputScript::parse(std::string(R"({"events": [)") + c.events + "]}", error,
+                                     "input.json", marks);
+    EXPECT_EQ(script.has_value(), *c.message == 0) << c.events << ": " << error;
+    EXPECT_EQ(error, c.message) << c.events;
+  }
+  // Without a list of marks any name is taken.
+  EXPECT_EQ(parseOk(R"({"events": [{"after": "Anything", "tap": [0.5, 0.5]}]})").events().size(),
+            2u);
+}
+
+TEST(ScriptedInputBackend, EntriesAfterAMarkWaitForItsFirstTime) {
+  Screen::setSize(100, 100);
+  ScriptedInputBackend backend(parseOk(R"({"events": [
+    {"after": "MainMenu", "tap": [0.5, 0.5]},
+    {"after": "MainMenu", "frame": 3, "key": "R"},
+    {"frame": 2, "tap": [0.1, 0.1], "finger": 1}
+  ]})"));
+  EXPECT_EQ(backend.lastFrame(), 3) << "only the entries counted from the start";
+  InputState state;
+  std::vector<std::string> seen;
+  for (int64_t frame = 1; frame <= 12; ++frame) {
+    state.beginFrame();
+    backend.feed(frame, state);
+    for (int i = 0; i < state.touchCount(); ++i) {
+      if (state.touch(i).phase == TouchPhase::Began) {
+        seen.push_back(std::to_string(frame) + ": finger " +
+                       std::to_string(state.touch(i).fingerId));
+      }
+    }
+    if (state.keyDown(KeyCode::R)) seen.push_back(std::to_string(frame) + ": R");
+    // The menu is shown at the end of frame 4, and again (after a restart) in frame 9.
+    if (frame == 4) backend.mark("MainMenu", 4);
+    if (frame == 9) backend.mark("MainMenu", 9);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"2: finger 1", "5: finger 0", "7: R"}));
+  Screen::setSize(540, 960);
+}
+
+}  // namespace
+}  // namespace engine
