@@ -37,7 +37,14 @@ void UIMainMenu::show() {
   UIBaseMenu::show();
   if (_uiSwipeHint) _uiSwipeHint->show();
   if (_uiSettingsPanel) _uiSettingsPanel->show();
-  if (_showShopMenuButton) _showShopMenuButton->gameObject().setActive(true);
+  // A shop button that opens nothing would look broken: it shows only once a shop menu is
+  // registered.
+  if (_showShopMenuButton) _showShopMenuButton->gameObject().setActive(hasShop());
+}
+
+bool UIMainMenu::hasShop() const {
+  UIManager* manager = uiManager();
+  return manager && manager->menu(UIManager::MenuType::ShopMenu);
 }
 
 void UIMainMenu::hide() {

@@ -32,6 +32,8 @@ class UIMainMenu : public UIBaseMenu {
 
  private:
   void showShopMenu();
+  // Whether the menu manager has a shop for the shop button to open.
+  bool hasShop() const;
 
   engine::Ref<::game::UISwipeHint> _uiSwipeHint;
   engine::Ref<::game::UISettingsPanel> _uiSettingsPanel;

@@ -23,6 +23,7 @@
 #include "game/ui/ui_settings_checker.hpp"
 #include "game/ui/ui_settings_panel.hpp"
 #include "game/ui/ui_swipe_hint.hpp"
+#include "game/ui/ui_version_text.hpp"
 
 namespace game {
 
@@ -48,6 +49,7 @@ void registerUiTypes() {
   engine::registerComponent<UISettingsChecker>();
   engine::registerComponent<UISettingsPanel>();
   engine::registerComponent<UISwipeHint>();
+  engine::registerComponent<UIVersionText>();
   engine::registerComponent<UIFinishZoneHelper>();
   engine::registerComponent<UIBilboard>();
   engine::registerComponent<UICash>();

@@ -174,16 +174,24 @@ TEST_F(GameFlowTest, ATapElsewhereStartsTheRunOnceAndReportsIt) {
   EXPECT_EQ(events[*start]["label1"], platform["version"]) << "the application's version";
 }
 
-TEST_F(GameFlowTest, TapsOnTheShopOrSettingsButtonDoNotStartTheRun) {
-  // The main menu's shop button (top right) and settings button (top left).
-  play({tap(kStartedFrame, 0.815, 0.92), tap(kStartedFrame + 30, 0.125, 0.92)}, kStartedFrame + 80);
+TEST_F(GameFlowTest, ATapOnTheSettingsButtonDoesNotStartTheRun) {
+  // The main menu's settings button (top left).
+  play({tap(kStartedFrame, 0.125, 0.92)}, kStartedFrame + 50);
   ASSERT_TRUE(find("scene_loaded", "index", 1));
   EXPECT_FALSE(find("menu_shown", "menu", "GameMenu"));
   EXPECT_TRUE(progression().empty());
   // The settings button took its tap: its panel opened with a haptic.
   auto haptic = find("haptic");
   ASSERT_TRUE(haptic);
-  EXPECT_GE(events[*haptic]["frame"].get<int>(), kStartedFrame + 30);
+  EXPECT_GE(events[*haptic]["frame"].get<int>(), kStartedFrame);
+}
+
+TEST_F(GameFlowTest, WithoutAShopATapWhereItsButtonWouldBeStartsTheRun) {
+  // Top right: the shop button's place; the button is hidden until the game has a shop.
+  play({tap(kStartedFrame, 0.815, 0.92)}, kStartedFrame + 30);
+  auto gameMenu = find("menu_shown", "menu", "GameMenu");
+  ASSERT_TRUE(gameMenu);
+  EXPECT_EQ(events[*gameMenu]["frame"], kStartedFrame);
 }
 
 TEST_F(GameFlowTest, RestartReportsTheFailureAndReloadsTheSavedLevel) {
