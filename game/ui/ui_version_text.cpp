@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/platform/app_info.hpp"
 #include "engine/ui/text.hpp"
 

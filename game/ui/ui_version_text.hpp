@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/component.hpp"
-#include "engine/data/type_registry.hpp"
+#include "engine/data/component_macro.hpp"
 
 namespace game {
 
