@@ -1,34 +1,54 @@
 #!/usr/bin/env bash
-# Builds the scene-loader fuzz target with libFuzzer, AddressSanitizer and UBSan (needs clang
-# and libclang-rt-14-dev), then fuzzes for a while. Not part of the normal build or of CI.
-#   scripts/fuzz_scene_loader.sh [SECONDS] [extra libFuzzer options...]
-# HR_FUZZ_DIR (default build-fuzz) holds the objects, the binary, the corpus and any crash.
+# Builds the fuzz targets (libFuzzer, AddressSanitizer, UBSan; needs clang and
+# libclang-rt-14-dev) with every engine and game type, seeds them with the real asset files,
+# and fuzzes one of them for a while. Not part of the normal build or of CI.
+#   scripts/fuzz_scene_loader.sh [SECONDS] [TARGET] [extra libFuzzer options...]
+# TARGET is scene_loader_fuzz (default: scenes and templates as scenes) or asset_fuzz
+# (templates, materials, clips, controllers, settings, platform config).
+# HR_FUZZ_DIR (default build-fuzz) holds the build, the corpora and any crash.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
+target="${2:-scene_loader_fuzz}"
+[[ $# -gt 0 ]] && shift
 [[ $# -gt 0 ]] && shift
 out="${HR_FUZZ_DIR:-$root/build-fuzz}"
-mkdir -p "$out/obj" "$out/corpus"
-cp -n "$root"/fuzz/seeds/*.json "$out/corpus/" 2>/dev/null || true
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DHR_FUZZ=ON -DHR_TESTS=OFF -DHR_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build "$out" -j "${HR_FUZZ_JOBS:-2}" --target "$target"
 
-common=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
-        -fno-sanitize-recover=undefined -I"$root" $(pkg-config --cflags spdlog)
-        -DHR_FUZZ_ASSETS_DEFAULT="\"$root/fuzz/assets\"")
-export HR_FUZZ_OUT="$out" HR_FUZZ_ROOT="$root"
-compile() {
-  local src="$1"; shift
-  local obj="$HR_FUZZ_OUT/obj/$(echo "${src#"$HR_FUZZ_ROOT"/}" | tr '/' '_').o"
-  clang++ "$@" -fsanitize=fuzzer-no-link -c "$src" -o "$obj"
-}
-export -f compile
-ls "$root"/engine/core/*.cpp "$root"/engine/math/*.cpp "$root"/engine/data/*.cpp \
-   "$root/fuzz/scene_loader_fuzz.cpp" |
-  xargs -P "${HR_FUZZ_JOBS:-4}" -I{} bash -c 'compile "$@"' _ {} "${common[@]}"
-clang++ "${common[@]}" -fsanitize=fuzzer "$out"/obj/*.o $(pkg-config --libs spdlog fmt) \
-  -o "$out/scene_loader_fuzz"
+corpus="$out/corpus-$target"
+mkdir -p "$corpus"
+largest=0
+while IFS= read -r -d '' file; do
+  rel="${file#"$root"/assets/}"
+  size=$(stat -c %s "$file")
+  (( size > largest )) && largest=$size
+  name="$(echo "$rel" | tr '/' '_')"
+  if [[ "$target" == scene_loader_fuzz ]]; then
+    cp "$file" "$corpus/real_$name"
+  else
+    # The folder a loader claims (the first one or two components) on the first line.
+    case "$rel" in
+      animation/*) folder="$(echo "$rel" | cut -d/ -f1-2)" ;;
+      */Materials/*|*/materials/*) folder=materials ;;
+      scenes/*|build.json|layers.json) continue ;;
+      *) folder="$(echo "$rel" | cut -d/ -f1)"; [[ "$folder" == Game ]] && folder=prefabs ;;
+    esac
+    { printf '%s\n' "$folder"; cat "$file"; } >"$corpus/real_$name"
+  fi
+done < <(find "$root/assets" -name '*.json' -print0)
+if [[ "$target" == scene_loader_fuzz ]]; then
+  cp "$root"/fuzz/seeds/*.json "$corpus/" 2>/dev/null || true
+fi
+# Room for the largest asset to grow: a limit below it would cut every real seed.
+max_len=$(( largest * 2 > 65536 ? largest * 2 : 65536 ))
 
 cd "$out"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  ./scene_loader_fuzz corpus -dict="$root/fuzz/scene_loader.dict" -max_total_time="$seconds" \
-  -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$@"
+  "$out/fuzz/$target" "$corpus" -dict="$root/fuzz/scene_loader.dict" \
+  -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$@"
