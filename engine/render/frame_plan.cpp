@@ -104,6 +104,111 @@ void mergeBlobParts(std::vector<BlobCandidate>& parts) {
   parts.swap(merged);
 }
 
+// The lighting of the frame from the sun and RenderSettings; shadows only where the
+// renderer draws them and the sun casts them.
+SceneLighting lightingOf(const FramePlanOptions& options) {
+  SceneLighting l;
+  if (const Light* light = sceneSun()) {
+    l.hasLight = true;
+    l.lightDirection = light->direction();
+    l.lightColor = rgb(light->color()) * light->intensity();
+    l.shadows = light->shadows();
+    l.shadowStrength = light->shadowStrength();
+  }
+  if (options.shadows != ShadowQuality::Off && l.hasLight && l.shadows != LightShadows::None &&
+      l.shadowStrength > 0) {
+    l.shadowDistance = std::max(RenderSettings::shadowDistance(), 0.0f);
+  }
+  l.ambient = rgb(RenderSettings::ambientLight());
+  l.ambientGradient = RenderSettings::ambientMode() == AmbientMode::Gradient;
+  l.ambientSky = rgb(RenderSettings::ambientSkyColor());
+  l.ambientGround = rgb(RenderSettings::ambientGroundColor());
+  l.fog = RenderSettings::fog();
+  l.fogMode = RenderSettings::fogMode();
+  l.fogColor = rgb(RenderSettings::fogColor());
+  l.fogStart = RenderSettings::fogStartDistance();
+  l.fogEnd = RenderSettings::fogEndDistance();
+  l.fogDensity = RenderSettings::fogDensity();
+  return l;
+}
+
+// Gathers one view's shadow casters: into the map, or as blob candidates, merged and cut to
+// the view's share at the end.
+class ShadowGatherer {
+ public:
+  ShadowGatherer(CameraView& view, const SceneLighting& l, const FramePlanOptions& options,
+                 RenderStats& stats)
+      : _view(view),
+        _reach(l.shadowDistance),
+        _map(l.shadowDistance > 0 && options.shadows == ShadowQuality::Map),
+        _stats(stats) {
+    _view.blobs.clear();
+    _view.shadowMap.casters.clear();
+    _view.shadowMap.enabled = false;
+    if (_map) {
+      std::vector<DrawItem> keep = std::move(_view.shadowMap.casters);
+      _view.shadowMap = fitShadowMap(*view.camera, l.lightDirection, l.shadowDistance,
+                                     std::max(options.shadowMapSize, 1));
+      _view.shadowMap.casters = std::move(keep);
+    }
+    _lightBox = Frustum(_view.shadowMap.lightViewProjection);
+    candidates().clear();
+  }
+
+  bool active() const { return _reach > 0; }
+
+  // `item` with its submesh and material left to fill in.
+  void add(DrawItem item, const std::vector<std::shared_ptr<Material>>& materials,
+           const Bounds& world) {
+    bool blob = false;
+    for (int s = 0; s < item.mesh->subMeshCount(); ++s) {
+      const auto& m = materials[std::min(static_cast<size_t>(s), materials.size() - 1)];
+      if (!m || m->type() != MaterialType::Standard || m->transparent() ||
+          item.mesh->subMesh(s).indexCount == 0) {
+        continue;
+      }
+      const ShadowCasting cast = m->castShadows();
+      if (cast == ShadowCasting::Blob || (cast == ShadowCasting::On && !_map)) {
+        blob = true;
+      } else if (cast == ShadowCasting::On && !_lightBox.outside(world)) {
+        item.subMesh = s;
+        item.material = m.get();
+        _view.shadowMap.casters.push_back(item);
+        ++_stats.shadowCasters;
+      }
+    }
+    if (blob && item.distance <= _reach + footprint(world)) {
+      candidates().push_back(BlobCandidate{item.distance, world});
+    }
+  }
+
+  void finish() {
+    // Merged nearest first, so the nearest blobs win the view's share.
+    auto& parts = candidates();
+    mergeBlobParts(parts);
+    for (const BlobCandidate& c : parts) {
+      if (_view.blobs.size() >= static_cast<size_t>(kMaxBlobShadows)) break;
+      const Bounds& b = c.bounds;
+      if (!castsBlob(b)) continue;
+      _view.blobs.push_back(BlobShadow{Vector3(b.center.x, b.center.y - b.extents.y, b.center.z),
+                                       footprint(b), b.extents.y * 2.0f});
+    }
+    _stats.blobShadows += static_cast<int>(_view.blobs.size());
+  }
+
+ private:
+  static std::vector<BlobCandidate>& candidates() {
+    static std::vector<BlobCandidate> list;
+    return list;
+  }
+
+  CameraView& _view;
+  float _reach;
+  bool _map;
+  RenderStats& _stats;
+  Frustum _lightBox{Matrix4(1.0f)};
+};
+
 }  // namespace
 
 ShadowMapView fitShadowMap(const Camera& camera, const Vector3& lightDirection, float distance,
@@ -148,32 +253,7 @@ ShadowMapView fitShadowMap(const Camera& camera, const Vector3& lightDirection, 
 void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
   plan.stats = RenderStats{};
 
-  SceneLighting& l = plan.lighting;
-  l = SceneLighting{};
-  if (const Light* light = sceneSun()) {
-    l.hasLight = true;
-    l.lightDirection = light->direction();
-    l.lightColor = rgb(light->color()) * light->intensity();
-    l.shadows = light->shadows();
-    l.shadowStrength = light->shadowStrength();
-  }
-  if (options.shadows != ShadowQuality::Off && l.hasLight && l.shadows != LightShadows::None &&
-      l.shadowStrength > 0) {
-    l.shadowDistance = std::max(RenderSettings::shadowDistance(), 0.0f);
-  }
-  l.ambient = rgb(RenderSettings::ambientLight());
-  l.ambientGradient = RenderSettings::ambientMode() == AmbientMode::Gradient;
-  l.ambientSky = rgb(RenderSettings::ambientSkyColor());
-  l.ambientGround = rgb(RenderSettings::ambientGroundColor());
-  l.fog = RenderSettings::fog();
-  l.fogMode = RenderSettings::fogMode();
-  l.fogColor = rgb(RenderSettings::fogColor());
-  l.fogStart = RenderSettings::fogStartDistance();
-  l.fogEnd = RenderSettings::fogEndDistance();
-  l.fogDensity = RenderSettings::fogDensity();
-  const bool anyShadows = l.shadowDistance > 0;
-  const bool shadowMap = anyShadows && options.shadows == ShadowQuality::Map;
-  static std::vector<BlobCandidate> blobCandidates;
+  plan.lighting = lightingOf(options);
 
   std::vector<Camera*> cameras = RenderWorld::cameras();
   std::stable_sort(cameras.begin(), cameras.end(),
@@ -210,17 +290,7 @@ void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
     v.opaque.clear();
     v.transparent.clear();
     v.outlines.clear();
-    v.blobs.clear();
-    v.shadowMap.casters.clear();
-    v.shadowMap.enabled = false;
-    if (shadowMap) {
-      std::vector<DrawItem> keep = std::move(v.shadowMap.casters);
-      v.shadowMap =
-          fitShadowMap(cam, l.lightDirection, l.shadowDistance, std::max(options.shadowMapSize, 1));
-      v.shadowMap.casters = std::move(keep);
-    }
-    const Frustum lightBox(v.shadowMap.lightViewProjection);
-    blobCandidates.clear();
+    ShadowGatherer shadows(v, plan.lighting, options, plan.stats);
     Frustum frustum(v.viewProjection);
 
     for (const MeshRenderer* r : renderers) {
@@ -245,25 +315,8 @@ void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
       float distance = glm::length(world.center - v.position);
       bool mirrored = glm::determinant(glm::mat3(model)) < 0;
       // Shadows before culling: a caster just outside the view can throw its shadow into it.
-      if (anyShadows) {
-        bool blob = false;
-        for (int s = 0; s < mesh->subMeshCount(); ++s) {
-          const auto& m = materials[std::min(static_cast<size_t>(s), materials.size() - 1)];
-          if (!m || m->type() != MaterialType::Standard || m->transparent() ||
-              mesh->subMesh(s).indexCount == 0) {
-            continue;
-          }
-          const ShadowCasting cast = m->castShadows();
-          if (cast == ShadowCasting::Blob || (cast == ShadowCasting::On && !shadowMap)) {
-            blob = true;
-          } else if (cast == ShadowCasting::On && !lightBox.outside(world)) {
-            v.shadowMap.casters.push_back(DrawItem{r, mesh, s, m.get(), model, distance, mirrored});
-            ++plan.stats.shadowCasters;
-          }
-        }
-        if (blob && distance <= l.shadowDistance + footprint(world)) {
-          blobCandidates.push_back(BlobCandidate{distance, world});
-        }
+      if (shadows.active()) {
+        shadows.add(DrawItem{r, mesh, 0, nullptr, model, distance, mirrored}, materials, world);
       }
       if (frustum.outside(world)) {
         ++plan.stats.culled;
@@ -309,16 +362,7 @@ void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
       plan.stats.particles += ps->particleCount();
       plan.stats.triangles += static_cast<size_t>(ps->particleCount()) * 2;
     }
-    // Merged nearest first, so the nearest blobs win the view's share.
-    mergeBlobParts(blobCandidates);
-    for (const BlobCandidate& c : blobCandidates) {
-      if (v.blobs.size() >= static_cast<size_t>(kMaxBlobShadows)) break;
-      const Bounds& b = c.bounds;
-      if (!castsBlob(b)) continue;
-      v.blobs.push_back(BlobShadow{Vector3(b.center.x, b.center.y - b.extents.y, b.center.z),
-                                   footprint(b), b.extents.y * 2.0f});
-    }
-    plan.stats.blobShadows += static_cast<int>(v.blobs.size());
+    shadows.finish();
     std::stable_sort(v.opaque.begin(), v.opaque.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
     std::stable_sort(v.transparent.begin(), v.transparent.end(),
