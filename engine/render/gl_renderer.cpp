@@ -761,6 +761,73 @@ void drawOutlines(GlRenderer::State& s, const detail::CameraView& v, int w, int 
   glUseProgram(s.meshProgram);
 }
 
+void drawSky(GlRenderer::State& s, const detail::CameraView& v, const detail::SceneLighting& l) {
+  SkyColors c = skyColors(*v.sky);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(s.skyProgram);
+  glUniformMatrix4fv(s.su.inverseViewProjection, 1, GL_FALSE,
+                     glm::value_ptr(glm::inverse(v.viewProjection)));
+  glUniform3fv(s.su.cameraPosition, 1, glm::value_ptr(v.position));
+  glUniform4fv(s.su.sky, 1, glm::value_ptr(c.sky));
+  glUniform4fv(s.su.horizon, 1, glm::value_ptr(c.horizon));
+  glUniform4fv(s.su.ground, 1, glm::value_ptr(c.ground));
+  glUniform1f(s.su.exponent, c.exponent);
+  glUniform1f(s.su.fogBand, std::max(c.fogBand, 1e-3f));
+  s.skyFog.set(l);
+  glBindVertexArray(s.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+// What every mesh of the view shares: camera, light, fog, shadow map and blobs. Leaves the
+// mesh program in use.
+void setSceneUniforms(GlRenderer::State& s, const detail::CameraView& v,
+                      const detail::SceneLighting& l, bool mapped) {
+  glUseProgram(s.meshProgram);
+  glUniformMatrix4fv(s.mu.viewProjection, 1, GL_FALSE, glm::value_ptr(v.viewProjection));
+  glUniform3fv(s.mu.cameraPosition, 1, glm::value_ptr(v.position));
+  glUniform1i(s.mu.hasLight, l.hasLight);
+  glUniform3fv(s.mu.lightDirection, 1, glm::value_ptr(l.lightDirection));
+  glUniform3fv(s.mu.lightColor, 1, glm::value_ptr(l.lightColor));
+  glUniform3fv(s.mu.ambient, 1, glm::value_ptr(l.ambient));
+  glUniform1i(s.mu.ambientGradient, l.ambientGradient);
+  glUniform3fv(s.mu.ambientSky, 1, glm::value_ptr(l.ambientSky));
+  glUniform3fv(s.mu.ambientGround, 1, glm::value_ptr(l.ambientGround));
+  s.meshFog.set(l);
+  glUniform1i(s.mu.texture, 0);
+  glUniform1i(s.mu.shadowMap, 1);
+  glUniform1f(s.mu.shadowStrength, l.shadowStrength);
+  glUniform1f(s.mu.shadowDistance, l.shadowDistance);
+  glUniform1i(s.mu.shadowMode, !mapped ? 0 : l.shadows == LightShadows::Hard ? 1 : 2);
+  if (mapped) {
+    // Clip space to the map's [0, 1] texture and depth range.
+    const Matrix4 toTexture =
+        glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
+    const Matrix4 shadowMatrix = toTexture * v.shadowMap.lightViewProjection;
+    glUniformMatrix4fv(s.mu.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    glUniform1f(s.mu.shadowNormalOffset, v.shadowMap.texelWorld);
+    glUniform1f(s.mu.shadowMapTexel, 1.0f / static_cast<float>(s.shadowSize));
+  }
+  s.blobData.clear();
+  s.blobHeights.clear();
+  for (const detail::BlobShadow& b : v.blobs) {
+    s.blobData.emplace_back(b.bottom, b.radius);
+    s.blobHeights.push_back(b.height);
+  }
+  glUniform1i(s.mu.blobCount, static_cast<GLint>(s.blobData.size()));
+  if (!s.blobData.empty()) {
+    glUniform4fv(s.mu.blobs, static_cast<GLsizei>(s.blobData.size()),
+                 glm::value_ptr(s.blobData.front()));
+    glUniform1fv(s.mu.blobHeights, static_cast<GLsizei>(s.blobHeights.size()),
+                 s.blobHeights.data());
+  }
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
+  glActiveTexture(GL_TEXTURE0);
+}
+
 void drawParticles(GlRenderer::State& s, const detail::CameraView& v,
                    const detail::SceneLighting& l, const ParticleSystem& ps) {
   const auto& particles = ps.particles();
@@ -991,70 +1058,12 @@ void GlRenderer::renderFrame() {
       case CameraClearFlags::Nothing:
         break;
     }
-    if (v.sky) {
-      SkyColors c = skyColors(*v.sky);
-      glDisable(GL_DEPTH_TEST);
-      glDepthMask(GL_FALSE);
-      glDisable(GL_BLEND);
-      glDisable(GL_CULL_FACE);
-      glUseProgram(s.skyProgram);
-      glUniformMatrix4fv(s.su.inverseViewProjection, 1, GL_FALSE,
-                         glm::value_ptr(glm::inverse(v.viewProjection)));
-      glUniform3fv(s.su.cameraPosition, 1, glm::value_ptr(v.position));
-      glUniform4fv(s.su.sky, 1, glm::value_ptr(c.sky));
-      glUniform4fv(s.su.horizon, 1, glm::value_ptr(c.horizon));
-      glUniform4fv(s.su.ground, 1, glm::value_ptr(c.ground));
-      glUniform1f(s.su.exponent, c.exponent);
-      glUniform1f(s.su.fogBand, std::max(c.fogBand, 1e-3f));
-      s.skyFog.set(l);
-      glBindVertexArray(s.emptyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
+    if (v.sky) drawSky(s, v, l);
 
     // [SECTION] Meshes
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glUseProgram(s.meshProgram);
-    glUniformMatrix4fv(s.mu.viewProjection, 1, GL_FALSE, glm::value_ptr(v.viewProjection));
-    glUniform3fv(s.mu.cameraPosition, 1, glm::value_ptr(v.position));
-    glUniform1i(s.mu.hasLight, l.hasLight);
-    glUniform3fv(s.mu.lightDirection, 1, glm::value_ptr(l.lightDirection));
-    glUniform3fv(s.mu.lightColor, 1, glm::value_ptr(l.lightColor));
-    glUniform3fv(s.mu.ambient, 1, glm::value_ptr(l.ambient));
-    glUniform1i(s.mu.ambientGradient, l.ambientGradient);
-    glUniform3fv(s.mu.ambientSky, 1, glm::value_ptr(l.ambientSky));
-    glUniform3fv(s.mu.ambientGround, 1, glm::value_ptr(l.ambientGround));
-    s.meshFog.set(l);
-    glUniform1i(s.mu.texture, 0);
-    glUniform1i(s.mu.shadowMap, 1);
-    glUniform1f(s.mu.shadowStrength, l.shadowStrength);
-    glUniform1f(s.mu.shadowDistance, l.shadowDistance);
-    glUniform1i(s.mu.shadowMode, !mapped ? 0 : l.shadows == LightShadows::Hard ? 1 : 2);
-    if (mapped) {
-      // Clip space to the map's [0, 1] texture and depth range.
-      const Matrix4 toTexture =
-          glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
-      const Matrix4 shadowMatrix = toTexture * v.shadowMap.lightViewProjection;
-      glUniformMatrix4fv(s.mu.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-      glUniform1f(s.mu.shadowNormalOffset, v.shadowMap.texelWorld);
-      glUniform1f(s.mu.shadowMapTexel, 1.0f / static_cast<float>(s.shadowSize));
-    }
-    s.blobData.clear();
-    s.blobHeights.clear();
-    for (const detail::BlobShadow& b : v.blobs) {
-      s.blobData.emplace_back(b.bottom, b.radius);
-      s.blobHeights.push_back(b.height);
-    }
-    glUniform1i(s.mu.blobCount, static_cast<GLint>(s.blobData.size()));
-    if (!s.blobData.empty()) {
-      glUniform4fv(s.mu.blobs, static_cast<GLsizei>(s.blobData.size()),
-                   glm::value_ptr(s.blobData.front()));
-      glUniform1fv(s.mu.blobHeights, static_cast<GLsizei>(s.blobHeights.size()),
-                   s.blobHeights.data());
-    }
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
-    glActiveTexture(GL_TEXTURE0);
+    setSceneUniforms(s, v, l, mapped);
 
     auto draw = [&](const detail::DrawItem& item) {
       const Material& m = *item.material;
