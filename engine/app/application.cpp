@@ -20,6 +20,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
+#include "engine/data/asset_ref.hpp"
 #include "engine/data/data_layer.hpp"
 #include "engine/data/resources.hpp"
 #include "engine/input/input_module.hpp"
@@ -204,8 +205,10 @@ std::optional<int> Application::State::openInputs() {
 
   std::string error;
   PlatformConfig platformConfig;
-  if (auto loaded = PlatformConfig::load(
-          (fs::path(assetsDir) / "config" / "platform.json").string(), error)) {
+  // Read like every asset, through the one folder and its checks.
+  Resources::setAssetsDirectory(assetsDir);
+  if (auto loaded = std::static_pointer_cast<PlatformConfig>(AssetLoaders::load(
+          std::type_index(typeid(PlatformConfig)), "config/platform.json", error))) {
     platformConfig = *loaded;
   } else {
     recoverable(error);

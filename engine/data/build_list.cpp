@@ -30,7 +30,9 @@ bool BuildList::read(const std::filesystem::path& assetsDir, std::vector<SceneIn
     errors.push_back(fmt::format("{}: missing; it lists the scenes of the build", file));
     return false;
   }
-  if (!readTextFile(assetsDir / "build.json", text, error)) {
+  std::filesystem::path checked;
+  if (!resolveInside(assetsDir, "build.json", checked, error) ||
+      !readTextFile(checked, text, error)) {
     errors.push_back(fmt::format("{}: {}", file, error));
     return false;
   }

@@ -11,8 +11,10 @@
 #include "engine/app/type_registration.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/data/asset_ref.hpp"
+#include "engine/data/build_list.hpp"
 #include "engine/data/data_layer.hpp"
 #include "engine/data/resources.hpp"
+#include "engine/platform/platform_config.hpp"
 #include "engine/render/materials.hpp"
 #include "tests/support/log_capture.hpp"
 
@@ -76,6 +78,27 @@ TEST_F(AssetRootTest, EveryKindRefusesALinkOutOfTheFolderAndAnOversizedFile) {
   }
   // Materials, clips, controllers and the platform configuration at least.
   EXPECT_GE(kinds, 4u);
+}
+
+// The files at the folder's root that the program reads by name are held to the same rule.
+TEST_F(AssetRootTest, TheBuildListAndPlatformConfigStayInsideTheFolder) {
+  write(_root / "outside.json", R"({"scenes": []})");
+  fs::create_symlink(_root / "outside.json", assets() / "build.json");
+  fs::create_directories(assets() / "config");
+  fs::create_symlink(_root / "outside.json", assets() / "config/platform.json");
+  std::vector<SceneInfo> scenes;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(BuildList::read(assets(), scenes, errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("\"build.json\" links outside the assets folder"), std::string::npos)
+      << errors[0];
+  std::string error;
+  EXPECT_EQ(
+      AssetLoaders::load(std::type_index(typeid(PlatformConfig)), "config/platform.json", error),
+      nullptr);
+  EXPECT_NE(error.find("\"config/platform.json\" links outside the assets folder"),
+            std::string::npos)
+      << error;
 }
 
 TEST_F(AssetRootTest, AMaterialsTextureStaysInsideTheFolder) {
