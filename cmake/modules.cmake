@@ -26,7 +26,9 @@ function(hr_test_suite name folder)
   # at its semicolons on the way through test discovery.
   target_compile_definitions(test_${name} PRIVATE HR_TEST_BIN_DIR="$<TARGET_FILE_DIR:hooprunner>"
                              HR_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Tests that only draw the pictures of docs/ run under `make docs`, not in the suite.
   gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                       TEST_FILTER "-DocsPicture*"
                        PROPERTIES ENVIRONMENT "HR_ASSETS=${CMAKE_SOURCE_DIR}/assets"
                        DISCOVERY_TIMEOUT 30)
 endfunction()

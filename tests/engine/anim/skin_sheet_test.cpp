@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Draws the six skins in their start pose and mid-run, and the dancers mid-dance, off
 // screen, with a row of the other moods (balance, fever, swing, hit, fall, finish), and
-// writes the contact sheet docs/anim_skins.png.
+// writes the contact sheet docs/anim_skins.png. It checks nothing a picture must show, so it
+// is no test of the suite: `make docs` runs it (the DocsPicture suites are left out of
+// ctest).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "engine/anim/animator.hpp"
 #include "engine/anim/state_behaviour.hpp"
@@ -20,6 +23,7 @@
 #include "engine/render/render_settings.hpp"
 #include "engine/render/window.hpp"
 #include "tests/engine/anim/skin_support.hpp"
+#include "tests/support/docs_picture.hpp"
 #include "tests/support/gl_window.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -33,9 +37,11 @@ class AnySettings : public StateBehaviour {
   bool configure(const nlohmann::json&, std::string&) override { return true; }
 };
 
-class SkinSheet : public ::testing::Test {
+class DocsPictureSkinSheet : public ::testing::Test {
  protected:
   void SetUp() override {
+    picture = test::docsPicturePath("anim_skins.png");
+    if (!picture) GTEST_SKIP() << "pictures are made by make docs (HR_DOCS_DIR)";
     std::string error;
     window = test::openOffscreenWindow(error, kWidth, kHeight);
     if (!window) GTEST_SKIP() << "no OpenGL surface can be made here: " << error;
@@ -90,13 +96,14 @@ class SkinSheet : public ::testing::Test {
               sheet.rgb.begin() + static_cast<ptrdiff_t>(row) * img.rgb.size());
   }
 
+  std::optional<std::string> picture;
   std::unique_ptr<Window> window;
   GlRenderer* renderer = nullptr;
   Camera* camera = nullptr;
   std::unique_ptr<test::TestWorld> world;
 };
 
-TEST_F(SkinSheet, SixSkinsAtTheStartAndMidRunAndTheDancers) {
+TEST_F(DocsPictureSkinSheet, SixSkinsAtTheStartAndMidRunAndTheDancers) {
   PixelImage sheet;
   sheet.width = kWidth;
   sheet.height = kHeight * 4;
@@ -158,10 +165,8 @@ TEST_F(SkinSheet, SixSkinsAtTheStartAndMidRunAndTheDancers) {
   world->run(0.9);
   capture(sheet, 3);
 
-  std::filesystem::create_directories("docs");
   std::string error;
-  ASSERT_TRUE(writePng("docs/anim_skins.png", sheet, error)) << error;
-  EXPECT_GT(std::filesystem::file_size("docs/anim_skins.png"), 10000u);
+  ASSERT_TRUE(writePng(*picture, sheet, error)) << error;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/render/render_settings.hpp"
 #include "engine/render/virtual_camera.hpp"
 #include "engine/render/window.hpp"
+#include "tests/support/docs_picture.hpp"
 #include "tests/support/gl_world.hpp"
 #include "tests/support/pixels.hpp"
 #include "tests/support/test_world.hpp"
@@ -302,10 +303,10 @@ TEST_F(GlEffects, ShowcaseIsSavedForTheDocs) {
   d.setSizeOverLifetime({{0, 0.6f}, {1, 1.6f}});
 
   world->run(0.55);
-  std::filesystem::create_directories("docs");
-  std::string error;
-  ASSERT_TRUE(renderer->saveScreenshot("docs/render_particles.png", error)) << error;
-  EXPECT_GT(std::filesystem::file_size("docs/render_particles.png"), 10000u);
+  if (auto picture = test::docsPicturePath("render_particles.png")) {
+    std::string error;
+    ASSERT_TRUE(renderer->saveScreenshot(*picture, error)) << error;
+  }
   EXPECT_GT(renderer->stats().particles, 300);
   EXPECT_EQ(renderer->stats().outlines, 5);
 }

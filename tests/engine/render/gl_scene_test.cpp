@@ -20,6 +20,7 @@
 #include "engine/render/render_settings.hpp"
 #include "engine/render/sky.hpp"
 #include "engine/render/window.hpp"
+#include "tests/support/docs_picture.hpp"
 #include "tests/support/gl_world.hpp"
 #include "tests/support/pixels.hpp"
 #include "tests/support/test_world.hpp"
@@ -119,9 +120,9 @@ TEST_F(GlScene, LitHoopCubeFogAndSkyLandWhereTheCameraPutsThem) {
   ASSERT_TRUE(renderer->readFrame(img, error)) << error;
   ASSERT_EQ(img.width, 540);
   ASSERT_EQ(img.height, 960);
-  std::filesystem::create_directories("docs");
-  ASSERT_TRUE(renderer->saveScreenshot("docs/render_scene.png", error)) << error;
-  EXPECT_TRUE(std::filesystem::file_size("docs/render_scene.png") > 1000);
+  if (auto picture = test::docsPicturePath("render_scene.png")) {
+    ASSERT_TRUE(renderer->saveScreenshot(*picture, error)) << error;
+  }
 
   auto at = [&](const Vector3& world) {
     Vector3 s = cam.worldToScreenPoint(world);

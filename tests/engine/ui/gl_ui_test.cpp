@@ -23,6 +23,7 @@
 #include "engine/ui/ui_conversions.hpp"
 #include "engine/ui/ui_module.hpp"
 #include "tests/engine/ui/ui_test_support.hpp"
+#include "tests/support/docs_picture.hpp"
 #include "tests/support/gl_world.hpp"
 #include "tests/support/pixels.hpp"
 #include "tests/support/test_world.hpp"
@@ -193,9 +194,10 @@ TEST_F(GlUi, InterfaceOverTheSceneLandsWhereTheLayoutSays) {
   canvas.gameObject().setActive(true);
   labelObject->setActive(true);
   PixelImage img = frame();
-  std::filesystem::create_directories("docs");
   std::string error;
-  ASSERT_TRUE(renderer->saveScreenshot("docs/ui_screenshot.png", error)) << error;
+  if (auto picture = test::docsPicturePath("ui_screenshot.png")) {
+    ASSERT_TRUE(renderer->saveScreenshot(*picture, error)) << error;
+  }
   EXPECT_GE(ui->lastFrameStats().canvases, 2);
   EXPECT_LE(ui->lastFrameStats().drawCalls, 2) << "one batch a canvas (the world label's too)";
 

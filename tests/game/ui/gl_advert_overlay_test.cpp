@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The advert overlay drawn by OpenGL off screen over a plain scene: the scrim darkens
 // everything around the card, the banner strip runs along the bottom, and the close button
-// of an interstitial appears only after its wait. HR_ADVERT_SHOT=FILE saves the frame.
+// of an interstitial appears only after its wait. `make docs` saves the
+// frame as docs/menus_advert.png.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "engine/ui/ui_module.hpp"
 #include "game/ui/advert_overlay.hpp"
 #include "tests/engine/ui/ui_test_support.hpp"
+#include "tests/support/docs_picture.hpp"
 #include "tests/support/gl_world.hpp"
 #include "tests/support/pixels.hpp"
 #include "tests/support/test_world.hpp"
@@ -86,9 +88,9 @@ TEST_F(GlAdvertOverlay, ScrimCardBannerAndTheLateCloseButton) {
   ASSERT_TRUE(overlay->closeAvailable());
   Rgb closeLate = pixel(late, 200, 285);
   EXPECT_LT(closeLate.r, 100);  // the dark button
-  if (const char* shot = std::getenv("HR_ADVERT_SHOT")) {
+  if (auto picture = engine::test::docsPicturePath("menus_advert.png")) {
     std::string error;
-    EXPECT_TRUE(renderer->saveScreenshot(shot, error)) << error;
+    EXPECT_TRUE(renderer->saveScreenshot(*picture, error)) << error;
   }
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The game menu over level 1 drawn by OpenGL off screen, from the real boot scene: the
 // progress bar's fill, the cash counter with coins flying into it, floating scores and the
-// fever hint. HR_HUD_SHOT=FILE saves the frame (docs/hud_game_menu.png).
+// fever hint. `make docs` saves the frame (docs/hud_game_menu.png).
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@
 #include "game/ui/ui_manager.hpp"
 #include "game/ui/ui_progress_bar.hpp"
 #include "game/ui/ui_score_bonus_text.hpp"
+#include "tests/support/docs_picture.hpp"
 #include "tests/support/gl_world.hpp"
 #include "tests/support/pixels.hpp"
 
@@ -119,9 +120,9 @@ TEST_F(GlGameMenu, TheDisplayOverARunningLevel) {
   menu->UIScoreBonusText()->addHoopScore();
   world->run(0.12);
   engine::PixelImage img = frame();
-  if (const char* shot = std::getenv("HR_HUD_SHOT")) {
+  if (auto picture = engine::test::docsPicturePath("hud_game_menu.png")) {
     std::string error;
-    EXPECT_TRUE(engine::writePng(shot, img, error)) << error;
+    EXPECT_TRUE(engine::writePng(*picture, img, error)) << error;
   }
 
   // The bar is filled in its fill colour up to 62 % of its track, dark beyond.

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Draws the pictures of docs/ again: the GL tests that check them (run with HR_DOCS_DIR,
+# which makes them write their frames), the picture-only DocsPicture tests, and the game's
+# own screenshots. Drawn by Mesa: off screen, and the levels' looks in a window under a
+# virtual X display (xvfb-run), as a player sees them, banner included.
+# Usage: scripts/make_docs.sh [BUILD]
+set -euo pipefail
+build=${1:-build}
+root=$(cd "$(dirname "$0")/.." && pwd)
+docs="$root/docs"
+export HR_DOCS_DIR="$docs"
+export HR_ASSETS="$root/assets"
+export SDL_AUDIODRIVER=dummy
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+for t in "$build"/tests/test_*; do
+  [ -x "$t" ] || continue
+  # Only the programs that have picture tests print anything beyond "0 tests".
+  "$t" --gtest_filter='DocsPicture*:Gl*' --gtest_brief=1 >"$tmp/out.txt" 2>&1 || {
+    cat "$tmp/out.txt"
+    echo "make docs: $(basename "$t") failed" >&2
+    exit 1
+  }
+done
+
+game="$build/src/hooprunner"
+shot() {  # shot FILE FRAME [options...]: one frame of the game, fresh progress
+  local file=$1 frame=$2
+  shift 2
+  "$game" --log-level warning --data-dir "$tmp/data-$file" --frames "$frame" \
+    --screenshot "$docs/$file" --at-frame "$frame" "$@"
+}
+window() {  # window FILE FRAME [options...]: the same in a window on a virtual display
+  local file=$1 frame=$2
+  shift 2
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$game" --log-level warning \
+    --data-dir "$tmp/data-$file" --frames "$frame" --screenshot "$docs/$file" \
+    --at-frame "$frame" "$@"
+}
+echo '{"events": [{"frame": 90, "tap": [0.125, 0.919]}]}' >"$tmp/gear.json"
+echo '{"events": [{"frame": 150, "tap": [0.5, 0.4]}]}' >"$tmp/start.json"
+shot menus_loading.png 30 --headless
+shot menus_main_settings.png 120 --headless --input-script "$tmp/gear.json"
+shot menus_level_waiting.png 120 --headless
+for k in 1 2 3; do
+  window "look_level${k}_start.png" 140 --level "$k"
+  window "look_level${k}_run.png" 400 --level "$k" --input-script "$tmp/start.json"
+done
+echo "make docs: pictures written to $docs"
