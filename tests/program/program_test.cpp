@@ -99,6 +99,42 @@ TEST_F(ProgramTest, AMalformedSettingsFileIsReportedKeptAndTheGameStillRuns) {
   EXPECT_EQ(kept, text) << "the player's file is left as it was";
 }
 
+TEST_F(ProgramTest, TheQualityOptionWinsOverTheSettingsFile) {
+  struct Case {
+    const char* file;  // settings.json, or none
+    std::vector<std::string> option;
+    const char* drawn;
+  };
+  const Case cases[] = {
+      {nullptr, {}, "high quality"},
+      {R"({"quality": "low"})", {}, "low quality"},
+      {R"({"quality": "low"})", {"--quality", "high"}, "high quality"},
+      {nullptr, {"--quality", "low"}, "low quality"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drawn);
+    const std::string data = path("data" + std::to_string(++n));
+    std::filesystem::create_directories(data);
+    if (c.file) program::writeFile(data + "/settings.json", c.file);
+    const std::string log = path("quality" + std::to_string(n) + ".jsonl");
+    std::vector<std::string> args = {"--headless", "--frames",    "1", "--data-dir",
+                                     data,         "--event-log", log};
+    args.insert(args.end(), c.option.begin(), c.option.end());
+    auto r = program::run(args);
+    ASSERT_EQ(r.status, 0) << r.output;
+    bool found = false;
+    for (const auto& e : program::readEventLog(log)) {
+      if (e["event"] == "log") {
+        std::string m = e["message"];
+        found = found || (m.find("Hoop Runner starting") != std::string::npos &&
+                          m.find(c.drawn) != std::string::npos);
+      }
+    }
+    EXPECT_TRUE(found) << "the start-up line names " << c.drawn;
+  }
+}
+
 TEST_F(ProgramTest, HelpListsTheOptions) {
   auto r = program::run({"--help"});
   EXPECT_EQ(r.status, 0);
