@@ -14,6 +14,12 @@
 
 namespace engine {
 
+namespace {
+uint64_t g_componentsCreated = 0;
+}
+
+Component::Component() : _sequence(++g_componentsCreated) {}
+
 Component::~Component() = default;
 
 Transform& Component::transform() const { return _gameObject->transform(); }

@@ -4,6 +4,7 @@
 // onDestroy.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,7 @@ class Lifecycle;
 
 class Component : public Object {
  public:
-  Component() = default;
+  Component();
   ~Component() override;
 
   GameObject& gameObject() const { return *_gameObject; }
@@ -71,6 +72,9 @@ class Component : public Object {
   virtual void onCollisionEnter(Collision&) {}
   virtual void onCollisionExit(Collision&) {}
   virtual bool canDisable() const { return true; }
+  // Where the component's fixedUpdate, update and lateUpdate run in a frame: lower first,
+  // then in creation order. Read when the component is enabled; keep it constant.
+  virtual int executionOrder() const { return 0; }
 
  private:
   friend class GameObject;
@@ -83,7 +87,10 @@ class Component : public Object {
   bool _started = false;
   bool _enabledNotified = false;
   bool _destroyPending = false;
-  int _slot = -1;  // index in the engine's list of running behaviours
+  bool _inert = false;       // added to an object that was being destroyed: never runs
+  bool _registered = false;  // in the engine's list of running behaviours
+  int _updateOrder = 0;      // executionOrder(), as read when registered
+  uint64_t _sequence = 0;    // creation order, the tie-break of the update order
 };
 
 }  // namespace engine

@@ -42,39 +42,77 @@ Engine& Engine::current() {
 
 Engine* Engine::tryCurrent() { return g_current; }
 
+namespace {
+struct SlotKey {
+  int order;
+  uint64_t sequence;
+};
+template <class Slot>
+bool before(const Slot& s, const SlotKey& k) {
+  return s.order != k.order ? s.order < k.order : s.sequence < k.sequence;
+}
+template <class Slot>
+bool after(const SlotKey& k, const Slot& s) {
+  return k.order != s.order ? k.order < s.order : k.sequence < s.sequence;
+}
+}  // namespace
+
 void Engine::registerBehaviour(Component& c) {
-  c._slot = static_cast<int>(_behaviours.size());
-  _behaviours.push_back(&c);
+  if (!c._registered) {
+    c._registered = true;
+    c._updateOrder = c.executionOrder();
+    SlotKey key{c._updateOrder, c._sequence};
+    auto it = std::lower_bound(_behaviours.begin(), _behaviours.end(), key, before<BehaviourSlot>);
+    if (it != _behaviours.end() && it->order == key.order && it->sequence == key.sequence) {
+      it->component = &c;  // its own hole, left when it was switched off
+    } else {
+      _behaviours.insert(it, BehaviourSlot{&c, key.order, key.sequence});
+      ++_behaviourEdits;
+    }
+  }
   if (!c._started) _pendingStart.emplace_back(&c);
 }
 
 void Engine::unregisterBehaviour(Component& c) {
-  if (c._slot < 0) return;
-  _behaviours[static_cast<size_t>(c._slot)] = nullptr;
-  c._slot = -1;
-  _behaviourHoles = true;
+  if (!c._registered) return;
+  c._registered = false;
+  SlotKey key{c._updateOrder, c._sequence};
+  auto it = std::lower_bound(_behaviours.begin(), _behaviours.end(), key, before<BehaviourSlot>);
+  if (it != _behaviours.end() && it->component == &c) {
+    it->component = nullptr;
+    _behaviourHoles = true;
+  }
 }
 
 void Engine::compactBehaviours() {
   if (!_behaviourHoles) return;
   _behaviourHoles = false;
-  size_t w = 0;
-  for (size_t r = 0; r < _behaviours.size(); ++r) {
-    if (Component* c = _behaviours[r]) {
-      c->_slot = static_cast<int>(w);
-      _behaviours[w++] = c;
-    }
-  }
-  _behaviours.resize(w);
+  std::erase_if(_behaviours, [](const BehaviourSlot& s) { return s.component == nullptr; });
+  ++_behaviourEdits;
 }
 
 template <class Fn>
 void Engine::forEachBehaviour(Fn&& fn) {
-  // Behaviours enabled during the walk wait for the next one; disabled ones leave a hole.
-  size_t n = _behaviours.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = _behaviours[i];
-    if (c && c->_started) fn(*c);
+  // Each behaviour that is running when the walk reaches it runs once: one switched off
+  // and on again by an earlier one keeps its turn, one switched on ahead of the walk gets
+  // it this frame, one behind the walk waits for the next. After a change that moved
+  // slots the walk finds its place again by key.
+  size_t i = 0;
+  uint64_t edits = _behaviourEdits;
+  while (i < _behaviours.size()) {
+    BehaviourSlot slot = _behaviours[i];
+    if (slot.component && slot.component->_started) {
+      fn(*slot.component);
+      if (edits != _behaviourEdits) {
+        edits = _behaviourEdits;
+        SlotKey key{slot.order, slot.sequence};
+        i = static_cast<size_t>(
+            std::upper_bound(_behaviours.begin(), _behaviours.end(), key, after<BehaviourSlot>) -
+            _behaviours.begin());
+        continue;
+      }
+    }
+    ++i;
   }
   compactBehaviours();
 }
@@ -140,7 +178,9 @@ void Engine::tick(double unscaledDeltaSeconds) {
 }
 
 EngineStats Engine::stats() const {
-  return {_behaviours.size(), _routines.count(), _fixedStepsLastFrame};
+  size_t running = static_cast<size_t>(std::count_if(
+      _behaviours.begin(), _behaviours.end(), [](const BehaviourSlot& s) { return s.component; }));
+  return {running, _routines.count(), _fixedStepsLastFrame};
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 //   8. end of frame: due destroys, then a requested scene load, then modules' endFrame
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -99,7 +100,16 @@ class Engine {
 
   std::unique_ptr<detail::SceneState> _sceneState;
   std::vector<std::unique_ptr<EngineModule>> _modules;
-  std::vector<Component*> _behaviours;
+  // Running behaviours sorted by (order, sequence). A component switched off leaves a hole
+  // that keeps its key, so that switching it on again puts it back in the same place and a
+  // walk never loses its position; holes go between walks.
+  struct BehaviourSlot {
+    Component* component;
+    int order;
+    uint64_t sequence;
+  };
+  std::vector<BehaviourSlot> _behaviours;
+  uint64_t _behaviourEdits = 0;  // changes that move slots (inserts, compaction)
   std::vector<Ref<Component>> _pendingStart;
   bool _behaviourHoles = false;
   detail::RoutineScheduler _routines;

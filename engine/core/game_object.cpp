@@ -70,6 +70,12 @@ Component& GameObject::addComponent(std::unique_ptr<Component> component) {
   Component& ref = *component;
   ref._gameObject = this;
   _components.push_back(std::move(component));
+  if (isBeingDestroyed()) {
+    // It is kept (the caller holds a reference) and freed with the object, but never runs.
+    ref._inert = true;
+    Log::warn("\"{}\" is being destroyed: the {} added to it will not run.", _name, ref.typeName());
+    return ref;
+  }
   if (!isDetached()) detail::Lifecycle::syncComponent(ref);
   return ref;
 }

@@ -44,6 +44,8 @@ class GameObject final : public Object {
   bool isDetached() const { return _scene == nullptr; }
   // Destroy has been asked for; the object goes at the end of the frame.
   bool isPendingDestroy() const { return _destroyPending; }
+  // Its tree is being destroyed right now (its callbacks are running).
+  bool isBeingDestroyed() const { return _teardown != detail::Teardown::None; }
 
   template <class T, class... Args>
   T& addComponent(Args&&... args) {
@@ -121,7 +123,7 @@ class GameObject final : public Object {
   bool _activeSelf = true;
   bool _activeInHierarchy = false;
   bool _destroyPending = false;
-  bool _destroying = false;
+  detail::Teardown _teardown = detail::Teardown::None;
   Scene* _scene = nullptr;
   GameObject* _parent = nullptr;
   Transform* _transform = nullptr;
@@ -155,7 +157,8 @@ T* Component::getComponentInParent(bool includeInactive) const {
 // with their parent. Every Ref to the object and its components reads null afterwards.
 void destroy(GameObject* object, float delaySeconds = 0.0f);
 void destroy(Component* component, float delaySeconds = 0.0f);
-// At once, for tools and tests; never from inside the object's own callbacks.
+// At once, for tools and tests. From inside an awake, onEnable, onDisable or onDestroy it
+// waits until the lifecycle walk that called it has finished.
 void destroyImmediate(GameObject* object);
 void destroyImmediate(Component* component);
 // Moves a root object (or the root of the given object) to the scene that survives loads.

@@ -5,8 +5,11 @@
 // - deactivation walks the same way and calls onDisable (and stops the routines);
 // - destruction first disables the whole tree, then calls onDestroy on every component
 //   that was awoken (parents before children), then makes every Ref read null, then frees.
-// Callbacks may create, reparent, activate or destroy objects; each step re-reads the
-// live state instead of trusting a list taken before the call.
+// Callbacks may create, reparent, activate or destroy objects. Every walk goes over a
+// snapshot of handles and re-reads the live state, and while any walk is running the
+// lifecycle is busy: destroyImmediate waits until the outermost walk has finished, and an
+// object whose tree is being destroyed refuses new parents and new components (see
+// Teardown).
 #pragma once
 
 #include <memory>
@@ -35,9 +38,12 @@ class Lifecycle {
   static void refreshActive(GameObject& object);
   static void syncComponent(Component& component);
   static void setSceneRecursive(GameObject& object, Scene* scene);
+  // At once when no lifecycle walk is running; otherwise as soon as the outermost one ends.
   static void destroyNow(GameObject& object);
   static void destroyNow(Component& component);
   static void markPendingDestroy(GameObject& object);
+  // True while any awake/onEnable/onDisable/onDestroy walk is on the stack.
+  static bool busy();
 
   // Per-frame calls, for the engine and its modules.
   static void callStart(Component& c);
@@ -51,10 +57,16 @@ class Lifecycle {
   static void collisionExit(Component& c, Collision& collision);
 
  private:
+  class BusyScope;
+
   static void markActive(GameObject& object, std::vector<Ref<GameObject>>& changed);
-  static void disableTree(GameObject& object);
-  static void destroyCallbacks(GameObject& object);
+  static void collectTree(GameObject& object, std::vector<Ref<GameObject>>& out);
+  static void setTeardown(GameObject& object, Teardown stage);
+  static void rescueLeavers(GameObject& root, const std::vector<Ref<GameObject>>& tree);
   static void markDead(GameObject& object);
+  static void destroyTree(GameObject& object);
+  static void destroyComponent(Component& component);
+  static void runDeferred();
   static std::unique_ptr<GameObject> takeFromOwner(GameObject& object);
 };
 

@@ -13,6 +13,10 @@ namespace detail {
 struct Liveness {
   bool alive = true;
 };
+
+// How far an object's tree has gone in being destroyed. While Disabling, a child may still
+// leave the tree (setParent) and so survive it; from Destroying on, nothing changes it.
+enum class Teardown : unsigned char { None, Disabling, Destroying };
 }  // namespace detail
 
 class Object {

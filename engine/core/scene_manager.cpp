@@ -84,7 +84,13 @@ bool SceneManager::loadSceneNow(int buildIndex, LoadSceneMode mode) {
       scene->_loaded = false;
       s.unloaded.raise(*scene);
     }
-    for (auto& r : s.scenes.front()->_roots) detail::Lifecycle::destroyNow(*r);
+    // destroyNow takes each root out of the list it walks.
+    auto& scratch = s.scenes.front()->_roots;
+    while (!scratch.empty()) {
+      GameObject* r = scratch.front().get();
+      detail::Lifecycle::destroyNow(*r);
+      if (!scratch.empty() && scratch.front().get() == r) scratch.erase(scratch.begin());
+    }
     s.scenes.clear();
   }
   s.scenes.push_back(std::make_unique<Scene>(info.name, buildIndex, info.path));

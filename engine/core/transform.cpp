@@ -223,6 +223,15 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     Log::error("\"{}\" is a detached root; attach it through its scene or instantiate.", o.name());
     return;
   }
+  if (o._teardown == detail::Teardown::Destroying) {
+    Log::error("Cannot move \"{}\": it is being destroyed.", o.name());
+    return;
+  }
+  if (np && np->_teardown != detail::Teardown::None) {
+    Log::error("Cannot move \"{}\" under \"{}\": \"{}\" is being destroyed.", o.name(), np->name(),
+               np->name());
+    return;
+  }
   if (np && np->isDetached() != o.isDetached()) {
     Log::error("Cannot move \"{}\" between a scene and a detached tree.", o.name());
     return;

@@ -2,6 +2,8 @@
 // The frame: fixed steps under a time scale, phase order, scene loads.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/event_log.hpp"
 #include "engine/core/time.hpp"
 #include "tests/support/log_capture.hpp"
@@ -85,6 +87,94 @@ TEST(EngineFrame, PhasesRunInOrder) {
   world.tick(1, 0.02);
   EXPECT_EQ(log, (std::vector<std::string>{"begin", "fixed", "physics", "update", "tweens", "late",
                                            "cameras", "render", "end"}));
+}
+
+// Appends its name to a shared list on every update, and runs a test's action first.
+struct Recorder : Component {
+  explicit Recorder(int executionOrder = 0) : order(executionOrder) {}
+  std::vector<std::string>* log = nullptr;
+  std::string name;
+  std::function<void()> action;
+  int order;
+  void update() override {
+    log->push_back(name);
+    if (action) action();
+  }
+  int executionOrder() const override { return order; }
+};
+
+struct UpdateOrderTest : ::testing::Test {
+  std::vector<std::string> log;
+  TestWorld world;
+  Recorder& make(const std::string& name, int order = 0) {
+    auto& r = world.create(name)->addComponent<Recorder>(order);
+    r.log = &log;
+    r.name = name;
+    return r;
+  }
+  std::vector<std::string> frame() {
+    log.clear();
+    world.tick();
+    return log;
+  }
+};
+
+TEST_F(UpdateOrderTest, ComponentSwitchedOffAndOnByAnEarlierOneKeepsEveryUpdate) {
+  Recorder& toggler = make("toggler");
+  Probe& toggled = world.create("T")->addComponent<Probe>();
+  world.tick();
+  int before = toggled.updates;
+  toggler.action = [&] {
+    toggled.setEnabled(false);
+    toggled.setEnabled(true);
+  };
+  world.tick(10);
+  EXPECT_EQ(toggled.updates, before + 10);
+}
+
+TEST_F(UpdateOrderTest, OrderIsCreationOrderAndSurvivesReenabling) {
+  Recorder& a = make("a");
+  make("b");
+  Recorder& c = make("c");
+  EXPECT_EQ(frame(), (std::vector<std::string>{"a", "b", "c"}));
+  a.setEnabled(false);
+  a.setEnabled(true);
+  c.gameObject().setActive(false);
+  c.gameObject().setActive(true);
+  EXPECT_EQ(frame(), (std::vector<std::string>{"a", "b", "c"}));
+  // Switched back on from inside the frame, by a component that runs before it.
+  a.action = [&] {
+    c.setEnabled(false);
+    c.setEnabled(true);
+  };
+  EXPECT_EQ(frame(), (std::vector<std::string>{"a", "b", "c"}));
+  // A component that runs after one it switches off and on does not run it twice.
+  a.action = nullptr;
+  c.action = [&] {
+    a.setEnabled(false);
+    a.setEnabled(true);
+  };
+  EXPECT_EQ(frame(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(UpdateOrderTest, ExplicitOrderGoesBeforeCreationOrder) {
+  make("a");
+  make("late", 10);
+  make("b");
+  make("early", -5);
+  EXPECT_EQ(frame(), (std::vector<std::string>{"early", "a", "b", "late"}));
+}
+
+TEST_F(UpdateOrderTest, ComponentEnabledAheadOfTheWalkRunsInThatFrame) {
+  Recorder& a = make("a");
+  Recorder& b = make("b");
+  world.tick();
+  b.setEnabled(false);
+  a.action = [&] { b.setEnabled(true); };
+  EXPECT_EQ(frame(), (std::vector<std::string>{"a", "b"}));
+  // Switched off by an earlier component: it does not run.
+  a.action = [&] { b.setEnabled(false); };
+  EXPECT_EQ(frame(), (std::vector<std::string>{"a"}));
 }
 
 struct SceneLoadTest : ::testing::Test {

@@ -2,6 +2,10 @@
 // The order of lifecycle calls in the cases the game relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include "tests/support/log_capture.hpp"
 #include "tests/support/test_world.hpp"
 
 using engine::Component;
@@ -223,6 +227,162 @@ TEST_F(LifecycleTest, LookupsRespectInactiveObjects) {
   EXPECT_EQ(engine::findObjectOfType<Probe>(true), &p);
   EXPECT_EQ(off->getComponentInParent<Probe>(true), &p);
   EXPECT_EQ(root->getComponentsInChildren<Probe>(true).size(), 1u);
+}
+
+// A probe whose callbacks also run a test's action, for tree changes made from inside the
+// lifecycle.
+class Hook : public Probe {
+ public:
+  using Probe::Probe;
+  std::function<void()> whenDisabled, whenDestroyed, whenEnabled;
+
+ protected:
+  void onEnable() override {
+    Probe::onEnable();
+    if (whenEnabled) whenEnabled();
+  }
+  void onDisable() override {
+    Probe::onDisable();
+    if (whenDisabled) whenDisabled();
+  }
+  void onDestroy() override {
+    Probe::onDestroy();
+    if (whenDestroyed) whenDestroyed();
+  }
+};
+
+// A parent with three probed children a, b, c (`a` is a Hook), built afresh by build().
+struct TreeChangeTest : LifecycleTest {
+  GameObject* parent = nullptr;
+  GameObject* kids[3] = {};
+  Hook* a = nullptr;
+  Probe* b = nullptr;
+  Probe* c = nullptr;
+
+  void build() {
+    parent = world.create("P");
+    for (int i = 0; i < 3; ++i)
+      kids[i] = world.create(std::string(1, char('A' + i)), &parent->transform());
+    a = &kids[0]->addComponent<Hook>(&calls, "a");
+    b = &probe(kids[1], "b");
+    c = &probe(kids[2], "c");
+    world.tick();
+    calls.clear();
+  }
+  int count(const std::string& call) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+  }
+};
+
+enum class DestroyWay { EndOfFrame, Immediate };
+
+void destroyParent(TestWorld& world, GameObject* parent, DestroyWay way) {
+  if (way == DestroyWay::Immediate) {
+    engine::destroyImmediate(parent);
+  } else {
+    engine::destroy(parent);
+    world.tick();
+  }
+}
+
+TEST_F(TreeChangeTest, ChildThatLeavesItsDyingParentInOnDisableSurvivesAndSiblingsAreNotSkipped) {
+  for (DestroyWay way : {DestroyWay::EndOfFrame, DestroyWay::Immediate}) {
+    SCOPED_TRACE(way == DestroyWay::Immediate ? "immediate" : "end of frame");
+    build();
+    engine::Ref<GameObject> moved(kids[0]), sibling(kids[1]);
+    a->whenDisabled = [this] { kids[0]->transform().setParent(nullptr); };
+    destroyParent(world, parent, way);
+    EXPECT_EQ(count("b.onDisable"), 1);
+    EXPECT_EQ(count("c.onDisable"), 1);
+    EXPECT_EQ(count("b.onDestroy"), 1);
+    EXPECT_EQ(count("c.onDestroy"), 1);
+    EXPECT_FALSE(sibling);
+    ASSERT_TRUE(moved) << "the child that left keeps living";
+    EXPECT_EQ(count("a.onDestroy"), 0);
+    EXPECT_EQ(moved->parent(), nullptr);
+    EXPECT_FALSE(moved->isPendingDestroy());
+    EXPECT_TRUE(moved->activeInHierarchy()) << "and is active again in its new place";
+    EXPECT_TRUE(a->isActiveAndEnabled());
+    int before = a->updates;
+    world.tick(3);
+    EXPECT_EQ(a->updates, before + 3);
+    moved->setActive(false);
+    moved->setActive(true);
+    EXPECT_TRUE(a->isActiveAndEnabled());
+    a->whenDisabled = nullptr;
+    engine::destroyImmediate(moved.get());
+  }
+}
+
+TEST_F(TreeChangeTest, DestroyImmediateFromACallbackSkipsNoSibling) {
+  struct Case {
+    const char* name;
+    bool destroyParent;  // otherwise the parent is only switched off
+  };
+  for (Case k : {Case{"destroy", true}, Case{"deactivate", false}}) {
+    SCOPED_TRACE(k.name);
+    build();
+    engine::Ref<GameObject> victim(kids[1]), last(kids[2]);
+    a->whenDisabled = [this] { engine::destroyImmediate(kids[1]); };
+    if (k.destroyParent) {
+      engine::destroyImmediate(parent);
+    } else {
+      parent->setActive(false);
+    }
+    EXPECT_EQ(count("b.onDisable"), 1);
+    EXPECT_EQ(count("c.onDisable"), 1) << "the sibling after the destroyed one still runs";
+    EXPECT_EQ(count("b.onDestroy"), 1);
+    EXPECT_EQ(count("c.onDestroy"), k.destroyParent ? 1 : 0);
+    EXPECT_FALSE(victim);
+    EXPECT_EQ(bool(last), !k.destroyParent);
+    world.tick();
+  }
+}
+
+TEST_F(TreeChangeTest, DestroyingAComponentDuringActivationSkipsNoOtherComponent) {
+  GameObject* o = world.create("O");
+  o->setActive(false);
+  Probe& first = probe(o, "x");
+  Hook& second = o->addComponent<Hook>(&calls, "y");
+  probe(o, "z");
+  engine::Ref<Probe> firstRef(first);
+  second.whenEnabled = [&] { engine::destroyImmediate(&first); };
+  o->setActive(true);
+  EXPECT_EQ(count("z.awake"), 1);
+  EXPECT_EQ(count("z.onEnable"), 1);
+  EXPECT_EQ(count("x.onDestroy"), 1);
+  EXPECT_FALSE(firstRef);
+}
+
+TEST_F(TreeChangeTest, ChangesToAnObjectInItsOnDestroyAreRefusedByName) {
+  build();
+  engine::test::LogCapture log;
+  engine::Ref<GameObject> moved(kids[0]);
+  GameObject* elsewhere = world.create("Elsewhere");
+  a->whenDestroyed = [&] {
+    kids[0]->transform().setParent(&elsewhere->transform());
+    kids[0]->addComponent<Probe>(&calls, "late");
+  };
+  engine::destroyImmediate(parent);
+  EXPECT_FALSE(moved);
+  EXPECT_EQ(elsewhere->childCount(), 0u);
+  EXPECT_EQ(count("late.awake"), 0);
+  EXPECT_TRUE(log.contains("\"A\"")) << ::testing::PrintToString(log.problems());
+  EXPECT_EQ(log.problems().size(), 2u) << ::testing::PrintToString(log.problems());
+}
+
+TEST_F(TreeChangeTest, NothingMovesIntoATreeThatIsBeingDestroyed) {
+  build();
+  engine::test::LogCapture log;
+  GameObject* outsider = world.create("Outsider");
+  Probe& o = probe(outsider, "o");
+  engine::Ref<GameObject> ref(outsider);
+  a->whenDisabled = [&] { outsider->transform().setParent(&kids[2]->transform()); };
+  engine::destroyImmediate(parent);
+  ASSERT_TRUE(ref);
+  EXPECT_EQ(outsider->parent(), nullptr);
+  EXPECT_TRUE(o.isActiveAndEnabled());
+  EXPECT_TRUE(log.contains("\"Outsider\"")) << ::testing::PrintToString(log.problems());
 }
 
 }  // namespace
