@@ -21,17 +21,39 @@ bool RoutineHandle::isRunning() const {
   return id != 0 && e && e->routines().isRunning(id);
 }
 
-void Routine::promise_type::unhandled_exception() {
+namespace {
+void logFailure(const std::exception_ptr& failure) {
   try {
-    throw;
+    std::rethrow_exception(failure);
   } catch (const std::exception& e) {
     Log::error("A routine failed: {}", e.what());
   } catch (...) {
     Log::error("A routine failed with an unknown exception.");
   }
 }
+}  // namespace
 
-bool Routine::Awaiter::await_suspend(Handle parent) {
+void Routine::promise_type::unhandled_exception() {
+  // The scheduler hands it to whoever awaits this routine once the frame has ended.
+  if (state) {
+    state->failure = std::current_exception();
+  } else {
+    logFailure(std::current_exception());
+  }
+}
+
+void detail::rethrowAwaitedFailure(Routine::Handle h) {
+  RoutineState* s = h.promise().state;
+  if (!s || !s->awaitedFailure) return;
+  std::rethrow_exception(std::exchange(s->awaitedFailure, nullptr));
+}
+
+void Routine::Awaiter::await_resume() const {
+  if (parent) detail::rethrowAwaitedFailure(parent);
+}
+
+bool Routine::Awaiter::await_suspend(Handle waiting) {
+  parent = waiting;
   detail::RoutineState* ps = parent.promise().state;
   ENGINE_ASSERT(ps, "a routine must be started with startRoutine before it awaits");
   RoutineHandle h = scheduler().start(ps->owner, std::move(child), ps->id);
@@ -139,6 +161,7 @@ void RoutineScheduler::resume(RoutineState& s) {
 void RoutineScheduler::finish(RoutineState& s) {
   s.finished = true;
   _needsCollect = true;
+  if (s.failure) passOnFailure(s);
   if (s.parent) {
     RoutineState* p = find(s.parent);
     // The parent continues in the same frame, as if the child's end were its own step.
@@ -146,6 +169,24 @@ void RoutineScheduler::finish(RoutineState& s) {
       resume(*p);
     }
   }
+}
+
+void RoutineScheduler::passOnFailure(RoutineState& s) {
+  // Its parent (which may still be inside the co_await that started it) and every routine
+  // waiting on its handle fail with it.
+  bool handed = false;
+  for (auto& other : _states) {
+    RoutineState& w = *other;
+    if (w.finished || &w == &s) continue;
+    bool parent = s.parent == w.id;
+    bool waiting = w.wait == WaitKind::Routine && w.waitingOn == s.id;
+    if (parent || waiting) {
+      w.awaitedFailure = s.failure;
+      handed = true;
+    }
+  }
+  if (!handed) logFailure(s.failure);
+  s.failure = nullptr;
 }
 
 bool RoutineScheduler::due(const RoutineState& s) const {

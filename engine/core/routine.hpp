@@ -7,6 +7,9 @@
 //   co_await until(predicate);      // the first frame the predicate holds
 //   co_await otherRoutine();        // a nested routine, to its end
 //   co_await handle;                // a routine started elsewhere, to its end
+// An exception that leaves a routine ends it. If another routine awaits it, the exception
+// is thrown again from that co_await, so a failed step fails the routine that depends on
+// it; a failure that nobody awaits is written to the log.
 #pragma once
 
 #include <coroutine>
@@ -70,9 +73,10 @@ class [[nodiscard]] Routine {
   // co_await of a routine runs it as a child: to its end, stopped with its parent.
   struct Awaiter {
     Routine& child;
+    Handle parent = nullptr;
     bool await_ready() const noexcept { return !child._handle; }
-    bool await_suspend(Handle parent);
-    void await_resume() const noexcept {}
+    bool await_suspend(Handle waiting);
+    void await_resume() const;
   };
   Awaiter operator co_await() && { return Awaiter{*this}; }
   Awaiter operator co_await() & { return Awaiter{*this}; }
@@ -85,6 +89,8 @@ namespace detail {
 enum class WaitKind { None, NextFrame, GameTime, RealTime, Until, Routine };
 void suspendOn(Routine::Handle h, WaitKind kind, double seconds = 0,
                std::function<bool()> predicate = {}, uint64_t routineId = 0);
+// Throws what the routine that `h` awaited failed with, if it failed.
+void rethrowAwaitedFailure(Routine::Handle h);
 
 struct WaitAwaiter {
   WaitKind kind;
@@ -103,9 +109,15 @@ struct UntilAwaiter {
 
 struct HandleAwaiter {
   RoutineHandle target;
+  Routine::Handle waiting = nullptr;
   bool await_ready() const { return !target.isRunning(); }
-  void await_suspend(Routine::Handle h) const { suspendOn(h, WaitKind::Routine, 0, {}, target.id); }
-  void await_resume() const noexcept {}
+  void await_suspend(Routine::Handle h) {
+    waiting = h;
+    suspendOn(h, WaitKind::Routine, 0, {}, target.id);
+  }
+  void await_resume() const {
+    if (waiting) rethrowAwaitedFailure(waiting);
+  }
 };
 }  // namespace detail
 

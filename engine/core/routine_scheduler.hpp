@@ -3,6 +3,7 @@
 // order they were started.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,8 @@ struct RoutineState {
   int64_t suspendedFrame = 0;
   bool running = false;
   bool finished = false;
+  std::exception_ptr failure;         // what ended this routine, until handed on
+  std::exception_ptr awaitedFailure;  // what the routine this one awaits failed with
 };
 
 class RoutineScheduler {
@@ -46,6 +49,7 @@ class RoutineScheduler {
  private:
   void resume(RoutineState& s);
   void finish(RoutineState& s);
+  void passOnFailure(RoutineState& s);
   bool due(const RoutineState& s) const;
 
   std::vector<std::unique_ptr<RoutineState>> _states;  // in start order

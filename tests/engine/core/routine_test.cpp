@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/core/time.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/test_world.hpp"
@@ -195,6 +197,68 @@ TEST_F(RoutineTest, ExceptionEndsTheRoutineAndIsLogged) {
   world.tick(2);
   EXPECT_FALSE(h.isRunning());
   EXPECT_TRUE(log.contains("boom"));
+}
+
+Routine failing(bool atOnce) {
+  if (!atOnce) co_await engine::nextFrame();
+  throw std::runtime_error("the child broke");
+}
+
+Routine awaitsChild(bool atOnce, std::vector<std::string>& steps) {
+  try {
+    co_await failing(atOnce);
+    steps.push_back("went on");
+  } catch (const std::runtime_error& e) {
+    steps.push_back(std::string("caught: ") + e.what());
+  }
+}
+
+Routine awaitsHandle(RoutineHandle target, std::vector<std::string>& steps) {
+  try {
+    co_await target;
+    steps.push_back("went on");
+  } catch (const std::runtime_error& e) {
+    steps.push_back(std::string("caught: ") + e.what());
+  }
+}
+
+TEST_F(RoutineTest, AFailedAwaitedRoutineFailsItsAwaiter) {
+  struct Case {
+    const char* name;
+    bool atOnce;    // the child fails in its first step, inside the co_await
+    bool byHandle;  // awaited through the handle of a routine started elsewhere
+  };
+  for (Case c : {Case{"nested, first step", true, false}, Case{"nested, later", false, false},
+                 Case{"by handle", false, true}}) {
+    SCOPED_TRACE(c.name);
+    steps.clear();
+    engine::test::LogCapture log;
+    if (c.byHandle) {
+      RoutineHandle target = host.startRoutine(failing(false));
+      host.startRoutine(awaitsHandle(target, steps));
+    } else {
+      host.startRoutine(awaitsChild(c.atOnce, steps));
+    }
+    world.tick(3);
+    EXPECT_EQ(steps, (std::vector<std::string>{"caught: the child broke"}));
+    EXPECT_TRUE(log.problems().empty()) << "handled by the awaiter, so nothing to report";
+    EXPECT_EQ(world.engine().routines().count(), 0u);
+  }
+}
+
+Routine awaitsWithoutCatching(std::vector<std::string>& steps) {
+  co_await failing(false);
+  steps.push_back("went on");
+}
+
+TEST_F(RoutineTest, AFailureNobodyCatchesEndsTheWholeChainAndIsLoggedOnce) {
+  engine::test::LogCapture log;
+  RoutineHandle outer = host.startRoutine(awaitsWithoutCatching(steps));
+  world.tick(3);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_FALSE(outer.isRunning());
+  ASSERT_EQ(log.problems().size(), 1u) << ::testing::PrintToString(log.problems());
+  EXPECT_TRUE(log.contains("the child broke"));
 }
 
 Routine stopsItsOwner(GameObject* o, std::vector<std::string>& steps) {

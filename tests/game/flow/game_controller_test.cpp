@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <map>
 #include <string>
 
@@ -38,11 +40,13 @@ class FakeManager : public Manager {
   void initializeVirtual() override {
     Manager::initializeVirtual();
     ++initializations;
+    if (_throwOnInitialize) throw std::runtime_error("the manager's set-up broke");
     if (_readyAtOnce) setStatus(Status::Ready);
   }
   void makeReady() { setStatus(Status::Ready); }
   int initializations = 0;
   bool _readyAtOnce = true;
+  bool _throwOnInitialize = false;
 };
 
 const char* kLevel =
@@ -67,7 +71,9 @@ struct GameControllerTest : ::testing::Test {
     engine::KeyValueStore::setCurrent(&store);
     game::registerGameTypes();
     engine::registerComponent<FakeManager>("FakeManager", [](engine::TypeBuilder<FakeManager>& t) {
-      t.base<Manager>().field("_readyAtOnce", &FakeManager::_readyAtOnce);
+      t.base<Manager>()
+          .field("_readyAtOnce", &FakeManager::_readyAtOnce)
+          .field("_throwOnInitialize", &FakeManager::_throwOnInitialize);
     });
     SceneManager::setBuildList({{"Main", ""}, {"Level_1", ""}, {"Level_2", ""}, {"Level_3", ""}});
     for (int i = 1; i <= 3; ++i) scenes[i] = kLevel;
@@ -176,6 +182,16 @@ TEST_F(GameControllerTest, AManagerNeverReadyHoldsTheStartForEver) {
   boot(fake("A", "a", false));
   EXPECT_EQ(framesUntilLoadRequested(1200), -1);
   EXPECT_EQ(activeLevel(), 0);
+}
+
+TEST_F(GameControllerTest, AManagerWhoseSetUpThrowsEndsTheStartUpWithoutALevel) {
+  boot(fake("A", "a", true) + R"(, {"name": "B", "components": [{"type": "FakeManager",
+      "fields": {"_managerID": "b", "_throwOnInitialize": true}}]})");
+  EXPECT_EQ(framesUntilLoadRequested(120), -1);
+  EXPECT_EQ(activeLevel(), 0);
+  EXPECT_TRUE(log.contains("The game's start-up failed: the manager's set-up broke"))
+      << ::testing::PrintToString(log.problems());
+  EXPECT_EQ(log.problems().size(), 1u) << "reported once, by the start-up";
 }
 
 TEST_F(GameControllerTest, ManagersAreFoundInHierarchyOrderAndLookedUpByExactIdentifier) {
