@@ -9,20 +9,22 @@ namespace engine {
 // objects, so there is no destruction to stop at.
 Tween MaterialTweens::colorTo(std::shared_ptr<Material> material, const Color& color,
                               float duration) {
-  return Tweens::colorTo([material] { return material->color(); },
-                         [material](const Vector4& c) { material->setColor(c); }, color, duration);
+  return Tweens::colorTo(
+      Tweens::noTarget, [material] { return material->color(); },
+      [material](const Vector4& c) { material->setColor(c); }, color, duration);
 }
 
 Tween MaterialTweens::colorTo(std::shared_ptr<Material> material, std::string property,
                               const Color& color, float duration) {
   return Tweens::colorTo(
-      [material, property] { return material->getColor(property); },
+      Tweens::noTarget, [material, property] { return material->getColor(property); },
       [material, property](const Vector4& c) { material->setColor(property, c); }, color, duration);
 }
 
 Tween MaterialTweens::fadeTo(std::shared_ptr<Material> material, float alpha, float duration) {
-  return Tweens::fadeTo([material] { return material->color(); },
-                        [material](const Vector4& c) { material->setColor(c); }, alpha, duration);
+  return Tweens::fadeTo(
+      Tweens::noTarget, [material] { return material->color(); },
+      [material](const Vector4& c) { material->setColor(c); }, alpha, duration);
 }
 
 }  // namespace engine

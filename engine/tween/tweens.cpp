@@ -230,26 +230,28 @@ Tween Tweens::shakeRotation(Transform& transform, float strengthDegrees, float d
 
 // [SECTION] Values
 
-Tween Tweens::floatTo(Getter<float> getter, Setter<float> setter, float end, float duration) {
-  return startValue<float>(std::move(getter), std::move(setter), end, duration, nullptr);
-}
-
-Tween Tweens::vector2To(Getter<Vector2> getter, Setter<Vector2> setter, const Vector2& end,
-                        float duration) {
-  return startValue<Vector2>(std::move(getter), std::move(setter), end, duration, nullptr);
-}
-
-Tween Tweens::vector3To(Getter<Vector3> getter, Setter<Vector3> setter, const Vector3& end,
-                        float duration) {
-  return startValue<Vector3>(std::move(getter), std::move(setter), end, duration, nullptr);
-}
-
-Tween Tweens::colorTo(Getter<Vector4> getter, Setter<Vector4> setter, const Vector4& end,
+Tween Tweens::floatTo(TweenTarget target, Getter<float> getter, Setter<float> setter, float end,
                       float duration) {
-  return startValue<Vector4>(std::move(getter), std::move(setter), end, duration, nullptr);
+  return startValue<float>(std::move(getter), std::move(setter), end, duration, target.object());
 }
 
-Tween Tweens::fadeTo(Getter<Vector4> getter, Setter<Vector4> setter, float alpha, float duration) {
+Tween Tweens::vector2To(TweenTarget target, Getter<Vector2> getter, Setter<Vector2> setter,
+                        const Vector2& end, float duration) {
+  return startValue<Vector2>(std::move(getter), std::move(setter), end, duration, target.object());
+}
+
+Tween Tweens::vector3To(TweenTarget target, Getter<Vector3> getter, Setter<Vector3> setter,
+                        const Vector3& end, float duration) {
+  return startValue<Vector3>(std::move(getter), std::move(setter), end, duration, target.object());
+}
+
+Tween Tweens::colorTo(TweenTarget target, Getter<Vector4> getter, Setter<Vector4> setter,
+                      const Vector4& end, float duration) {
+  return startValue<Vector4>(std::move(getter), std::move(setter), end, duration, target.object());
+}
+
+Tween Tweens::fadeTo(TweenTarget target, Getter<Vector4> getter, Setter<Vector4> setter,
+                     float alpha, float duration) {
   // The alpha alone is tweened, so a colour change made meanwhile is kept.
   return startValue<float>([getter] { return getter().a; },
                            [getter, setter](const float& a) {
@@ -257,32 +259,35 @@ Tween Tweens::fadeTo(Getter<Vector4> getter, Setter<Vector4> setter, float alpha
                              c.a = a;
                              setter(c);
                            },
-                           alpha, duration, nullptr);
+                           alpha, duration, target.object());
 }
 
-Tween Tweens::valueTo(float from, float to, float duration, std::function<void(float)> setter) {
+Tween Tweens::valueTo(TweenTarget target, float from, float to, float duration,
+                      std::function<void(float)> setter) {
   // No object holds the value: the getter only supplies the fixed start.
   return startValue<float>([from] { return from; },
                            [setter = std::move(setter)](const float& v) {
                              if (setter) setter(v);
                            },
-                           to, duration, nullptr);
+                           to, duration, target.object());
 }
 
-Tween Tweens::counterTo(int64_t from, int64_t to, float duration,
+Tween Tweens::counterTo(TweenTarget target, int64_t from, int64_t to, float duration,
                         std::function<void(const std::string&)> setText, std::string suffix,
                         bool separators) {
   return startTween(std::make_unique<detail::CounterTween>(from, to, duration, std::move(setText),
-                                                           std::move(suffix), separators));
+                                                           std::move(suffix), separators),
+                    target.object());
 }
 
 // [SECTION] Timing
 
-Tween Tweens::delayedCall(float seconds, std::function<void()> call, bool ignoreTimeScale) {
+Tween Tweens::delayedCall(TweenTarget target, float seconds, std::function<void()> call,
+                          bool ignoreTimeScale) {
   auto node = std::make_unique<detail::DelayedCallNode>(seconds, std::move(call));
   node->ease = Ease::Linear;
   node->ignoreTimeScale = ignoreTimeScale;
-  return startTween(std::move(node));
+  return startTween(std::move(node), target.object());
 }
 
 Sequence Tweens::sequence() {

@@ -18,12 +18,30 @@ namespace engine {
 
 enum class Axis { X, Y, Z };
 
+// Whose tween it is, for the tweens made of functions: the object whose destruction stops
+// the tween (and its callbacks), or, said out loud, nobody (Tweens::noTarget) for a tween
+// that touches only what it owns or global state. A tween made of lambdas cannot know what
+// they capture, so the caller has to say.
+struct NoTweenTarget {
+  explicit constexpr NoTweenTarget(int) {}
+};
+class TweenTarget {
+ public:
+  TweenTarget(Object& object) : _object(&object) {}
+  TweenTarget(NoTweenTarget) {}
+  Object* object() const { return _object; }
+
+ private:
+  Object* _object = nullptr;
+};
+
 class Tweens {
  public:
   template <class T>
   using Getter = std::function<T()>;
   template <class T>
   using Setter = std::function<void(const T&)>;
+  static constexpr NoTweenTarget noTarget{0};
 
   // [SECTION] Transforms: each tween's target is the transform, so it stops when the
   // transform's object is destroyed.
@@ -72,31 +90,34 @@ class Tweens {
   static Tween shakeRotation(Transform& transform, float strengthDegrees, float duration,
                              int vibrato = 10, float randomness = 90.0f, bool fadeOut = true);
 
-  // [SECTION] Values through a getter and a setter. The start is read when the tween
-  // starts (after its delay). Give them a target with setTarget when the setter touches an
-  // object that may be destroyed.
-  static Tween floatTo(Getter<float> getter, Setter<float> setter, float end, float duration);
-  static Tween vector2To(Getter<Vector2> getter, Setter<Vector2> setter, const Vector2& end,
-                         float duration);
-  static Tween vector3To(Getter<Vector3> getter, Setter<Vector3> setter, const Vector3& end,
-                         float duration);
-  // An RGBA colour.
-  static Tween colorTo(Getter<Vector4> getter, Setter<Vector4> setter, const Vector4& end,
+  // [SECTION] Values through a getter and a setter, each with its target (see
+  // TweenTarget). The start is read when the tween starts (after its delay).
+  static Tween floatTo(TweenTarget target, Getter<float> getter, Setter<float> setter, float end,
                        float duration);
+  static Tween vector2To(TweenTarget target, Getter<Vector2> getter, Setter<Vector2> setter,
+                         const Vector2& end, float duration);
+  static Tween vector3To(TweenTarget target, Getter<Vector3> getter, Setter<Vector3> setter,
+                         const Vector3& end, float duration);
+  // An RGBA colour.
+  static Tween colorTo(TweenTarget target, Getter<Vector4> getter, Setter<Vector4> setter,
+                       const Vector4& end, float duration);
   // The alpha of an RGBA colour only.
-  static Tween fadeTo(Getter<Vector4> getter, Setter<Vector4> setter, float alpha, float duration);
-  // A value with no owner: `setter` receives every step from `from` to `to`.
-  static Tween valueTo(float from, float to, float duration, std::function<void(float)> setter);
+  static Tween fadeTo(TweenTarget target, Getter<Vector4> getter, Setter<Vector4> setter,
+                      float alpha, float duration);
+  // `setter` receives every step from `from` to `to`.
+  static Tween valueTo(TweenTarget target, float from, float to, float duration,
+                       std::function<void(float)> setter);
   // Writes the integers from `from` to `to` as text, grouped with the global locale's
   // thousands separator (when `separators`), followed by `suffix`, at every step.
-  static Tween counterTo(int64_t from, int64_t to, float duration,
+  static Tween counterTo(TweenTarget target, int64_t from, int64_t to, float duration,
                          std::function<void(const std::string&)> setText, std::string suffix = {},
                          bool separators = true);
 
   // [SECTION] Timing
   // Calls `call` once `seconds` have passed, of game time or (ignoreTimeScale) of real
   // time. Even a 0-second call waits for the next frame's tween phase.
-  static Tween delayedCall(float seconds, std::function<void()> call, bool ignoreTimeScale = false);
+  static Tween delayedCall(TweenTarget target, float seconds, std::function<void()> call,
+                           bool ignoreTimeScale = false);
   static Sequence sequence();
 
   // [SECTION] Everything at once

@@ -59,14 +59,14 @@ void CameraManager::awake() {
         "CameraManager on \"{}\": {} camera types but {} cameras; the extra entries are ignored",
         gameObject().name(), _vcamTypes.size(), _vcamCameras.size());
   for (size_t i = 0; i < _vcamTypes.size() && i < _vcamCameras.size(); ++i) {
-    if (_vcamCameras[i]) _vcams[_vcamTypes[i]] = _vcamCameras[i];
+    if (_vcamCameras[i]) registerVcam(_vcamTypes[i], _vcamCameras[i].get());
   }
 }
 
 void CameraManager::initializeVirtual() {
   Manager::initializeVirtual();
   if (!_vcams.empty()) {
-    _currentVcam = _vcams.begin()->second;
+    _currentVcam = _vcams.at(_vcamOrder.front());
     for (const auto& [type, vcam] : _vcams) {
       if (vcam) _vcamsFOV[type] = vcam->fieldOfView();
     }
@@ -77,6 +77,7 @@ void CameraManager::initializeVirtual() {
 
 void CameraManager::registerVcam(VCAMType vcamType, engine::VirtualCamera* vcam) {
   if (!vcam) return;
+  if (!_vcams.contains(vcamType)) _vcamOrder.push_back(vcamType);
   _vcams[vcamType] = vcam;
   _vcamsFOV[vcamType] = vcam->fieldOfView();
 }
@@ -95,6 +96,7 @@ void CameraManager::initializeVcam(VCAMType vcamType, engine::VirtualCamera* vca
 void CameraManager::removeVcam(VCAMType vcamType) {
   _vcams.erase(vcamType);
   _vcamsFOV.erase(vcamType);
+  std::erase(_vcamOrder, vcamType);
 }
 
 float CameraManager::recordedFieldOfView(VCAMType vcamType) const {
@@ -163,7 +165,7 @@ void CameraManager::setLookAtTarget(engine::Transform* target) {
 void CameraManager::zoom(float delta, float duration) {
   if (!Vcam()) return;
   float end = Vcam()->fieldOfView() + delta;
-  engine::Tweens::floatTo(currentFov(this), setCurrentFov(this), end, duration).setTarget(this);
+  engine::Tweens::floatTo(*this, currentFov(this), setCurrentFov(this), end, duration);
 }
 
 void CameraManager::zoomCached(float duration) {
@@ -171,8 +173,8 @@ void CameraManager::zoomCached(float duration) {
   if (!vcam) return;
   for (const auto& [type, recorded] : _vcams) {
     if (recorded == vcam) {
-      engine::Tweens::floatTo(currentFov(this), setCurrentFov(this), _vcamsFOV[type], duration)
-          .setTarget(this);
+      engine::Tweens::floatTo(*this, currentFov(this), setCurrentFov(this), _vcamsFOV[type],
+                              duration);
       return;
     }
   }
@@ -183,14 +185,14 @@ void CameraManager::zoomOutBack(float delta, float duration) {
   _zoomSequence.kill();
   if (!Vcam()) return;
   const float base = Vcam()->fieldOfView();
-  _zoomSequence =
-      engine::Tweens::sequence()
-          .append(engine::Tweens::floatTo(currentFov(this), setCurrentFov(this), base + delta,
-                                          duration / 2)
-                      .setEase(engine::Ease::OutQuad))
-          .append(engine::Tweens::floatTo(currentFov(this), setCurrentFov(this), base, duration / 2)
-                      .setEase(engine::Ease::Linear))
-          .setTarget(this);
+  _zoomSequence = engine::Tweens::sequence()
+                      .append(engine::Tweens::floatTo(*this, currentFov(this), setCurrentFov(this),
+                                                      base + delta, duration / 2)
+                                  .setEase(engine::Ease::OutQuad))
+                      .append(engine::Tweens::floatTo(*this, currentFov(this), setCurrentFov(this),
+                                                      base, duration / 2)
+                                  .setEase(engine::Ease::Linear))
+                      .setTarget(this);
 }
 
 void CameraManager::shake(float duration, float amplitude, float frequency, bool damping) {
@@ -216,8 +218,11 @@ engine::Routine CameraManager::shakeRoutine(float duration, float amplitude, flo
     resetPerlin();
     co_return;
   }
-  // The fade's step is fixed by the first frame's length.
-  const float step = duration > 0 ? engine::Time::deltaTime() / duration : 1.0f;
+  // The fade's step is fixed by the first frame's length. At time scale 0 that length is 0
+  // and the fade would never end: the real frame length stands in for it then.
+  float frame = engine::Time::deltaTime();
+  if (frame <= 0.0f) frame = engine::Time::unscaledDeltaTime();
+  const float step = duration > 0 && frame > 0 ? frame / duration : 1.0f;
   float elapsed = 0.0f;
   float a = amplitude;
   float f = frequency;

@@ -81,6 +81,8 @@ class CameraManager : public Manager {
   std::vector<VCAMType> _vcamTypes;
   std::vector<engine::Ref<engine::VirtualCamera>> _vcamCameras;
   VCAMDictionary _vcams;
+  // The types in the order they were listed or registered: the first is the first camera.
+  std::vector<VCAMType> _vcamOrder;
   engine::Ref<engine::Transform> _localVcamTarget;
   engine::Ref<engine::VirtualCamera> _currentVcam;
   std::map<VCAMType, float> _vcamsFOV;

@@ -111,8 +111,8 @@ engine::Routine GameController::startUp() {
     }
     if (!_debugMode) engine::AnalyticsSdk::current().initialize();
     int scene = _levelToLoad != 0 ? _levelToLoad : _settings->nextLevelIndex();
-    _sceneLoadedToken = engine::SceneManager::sceneLoaded().add(
-        [this](engine::Scene& s, engine::LoadSceneMode mode) { onSceneLoaded(s, mode); });
+    _sceneLoadedToken =
+        engine::SceneManager::sceneLoaded().add(*this, &GameController::onSceneLoaded);
     engine::SceneManager::loadScene(scene);
     engine::Log::info("All managers loaded, Loading scene: {0} ...", scene);
   } catch (const std::exception& e) {

@@ -53,9 +53,7 @@ void PlayerMovementController::slowDown() {
   _slowDownSpeed = true;
   // Real time: a slow-down begun during slow motion still ends on the clock.
   _slowDownTween = engine::Tweens::delayedCall(
-                       _slowDownDuration, [this] { _slowDownSpeed = false; },
-                       /*ignoreTimeScale=*/true)
-                       .setTarget(this);
+      *this, _slowDownDuration, [this] { _slowDownSpeed = false; }, /*ignoreTimeScale=*/true);
 }
 
 void PlayerMovementController::update() {

@@ -152,7 +152,7 @@ void AdvertOverlay::buildAdvertPanel(Advert& advert) {
   auto& close = rect(card.transform(), "Close", {0.5f, 0}, {0.5f, 0}, {0, 100}, {520, 130});
   engine::Text* label = nullptr;
   engine::Button& b = button(close, advert.rewarded ? kMuted : kInk, "CLOSE", 56, &label);
-  b.onClick().add([this] { closeAdvert(); });
+  advert.closeClick = b.onClick().connect([this] { closeAdvert(); });
   advert.close = &b;
   advert.closeLabel = label;
   // An interstitial can be closed only once its wait is over; a rewarded advert at any
@@ -289,7 +289,7 @@ void AdvertOverlay::openDialog(DialogRequest request) {
         rect(card.transform(), "Button", {0.5f, 0}, {0.5f, 0}, {0, y}, {700, rowHeight}, {0.5f, 0});
     engine::Button& b = button(r, i == 0 ? kAccent : kInk, request.buttons[i], 54);
     int index = static_cast<int>(i);
-    b.onClick().add([this, index] { answerDialog(index); });
+    d.clicks.push_back(b.onClick().connect([this, index] { answerDialog(index); }));
     d.buttons.emplace_back(&b);
   }
   auto& x = rect(card.transform(), "Dismiss", {1, 1}, {1, 1}, {-30, -30}, {100, 100}, {1, 1});
@@ -297,7 +297,7 @@ void AdvertOverlay::openDialog(DialogRequest request) {
   auto& b = x.gameObject().addComponent<engine::Button>();
   auto& xl = rect(x.transform(), "Label", {0, 0}, {1, 1}, {0, 0}, {0, 0});
   text(xl, "X", 56, kInk);
-  b.onClick().add([this] { answerDialog(-1); });
+  d.clicks.push_back(b.onClick().connect([this] { answerDialog(-1); }));
   d.dismiss = &b;
   _dialog = std::move(d);
 }

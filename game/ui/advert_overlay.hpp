@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/event.hpp"
 #include "engine/core/object.hpp"
 #include "engine/platform/advert_presenter.hpp"
 
@@ -66,6 +67,9 @@ class AdvertOverlay final : public engine::AdvertPresenter {
     engine::Ref<engine::Text> closeLabel;
     engine::Ref<engine::Text> status;
     engine::Ref<engine::Image> progress;
+    // The panel's objects may outlive the overlay (their destroy waits for the frame's
+    // end): the clicks are cut when the advert or the overlay goes.
+    engine::ScopedConnection closeClick;
   };
   struct DialogRequest {
     std::string title;
@@ -78,6 +82,7 @@ class AdvertOverlay final : public engine::AdvertPresenter {
     engine::Ref<engine::GameObject> panel;
     std::vector<engine::Ref<engine::Button>> buttons;
     engine::Ref<engine::Button> dismiss;
+    std::vector<engine::ScopedConnection> clicks;
   };
 
   engine::GameObject* ensureRoot();

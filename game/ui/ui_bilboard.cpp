@@ -22,7 +22,9 @@ void UIBilboard::lateUpdate() {
   engine::Camera* camera = _mainCamera.get();
   if (!camera) return;
   engine::Transform& self = transform();
-  self.lookAt(self.position() + camera->transform().forward(), camera->transform().up());
+  // World up, not the camera's: the label faces the way the camera looks but stays
+  // upright when the camera rolls (a shake, a tilted view).
+  self.lookAt(self.position() + camera->transform().forward(), engine::Vec3::up);
 }
 
 }  // namespace game

@@ -135,13 +135,12 @@ void UICash::spawnCashScreen(engine::Vector2 screenPosition, int count, int cash
     // The coin is the tween's target: a coin destroyed in flight never lands, so its cash
     // is never added.
     engine::Tweens::vector2To(
-        [coinRect] { return coinRect ? coinRect->screenPosition() : engine::Vector2{}; },
+        *rect, [coinRect] { return coinRect ? coinRect->screenPosition() : engine::Vector2{}; },
         [coinRect](const engine::Vector2& p) {
           if (coinRect) coinRect->setScreenPosition(p);
         },
         target, duration)
         .setEase(engine::Ease::InBack)
-        .setTarget(rect)
         .onComplete([self, coinRect, cashAmount] {
           if (coinRect) engine::destroy(&coinRect->gameObject());
           if (!self) return;

@@ -70,7 +70,7 @@ void UIFeverMode::activateFever(float duration) {
   _feverTween = meter ? engine::UiTweens::fillTo(*meter, 0.0f, duration)
                             .setEase(engine::Ease::Linear)
                             .onComplete(done)
-                      : engine::Tweens::delayedCall(duration, done).setTarget(this);
+                      : engine::Tweens::delayedCall(*this, duration, done);
 }
 
 void UIFeverMode::reset() {

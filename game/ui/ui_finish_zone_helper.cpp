@@ -34,15 +34,14 @@ void UIFinishZoneHelper::setAnimate(bool value) {
 engine::Tween UIFinishZoneHelper::moveHandTo(engine::Vector2 screenPoint) {
   engine::RectTransform* rect =
       _animatedHintHand ? _animatedHintHand->getComponent<engine::RectTransform>() : nullptr;
-  if (!rect) return engine::Tweens::delayedCall(_animatedHandMovementDuration, [] {});
+  if (!rect) return engine::Tweens::delayedCall(*this, _animatedHandMovementDuration, [] {});
   engine::Ref<engine::RectTransform> ref(rect);
   return engine::Tweens::vector2To(
-             [ref] { return ref ? ref->screenPosition() : engine::Vector2(0, 0); },
-             [ref](const engine::Vector2& p) {
-               if (ref) ref->setScreenPosition(p);
-             },
-             screenPoint, _animatedHandMovementDuration)
-      .setTarget(rect);
+      *rect, [ref] { return ref ? ref->screenPosition() : engine::Vector2(0, 0); },
+      [ref](const engine::Vector2& p) {
+        if (ref) ref->setScreenPosition(p);
+      },
+      screenPoint, _animatedHandMovementDuration);
 }
 
 void UIFinishZoneHelper::show(const engine::Vector3& p1, const engine::Vector3& p2) {

@@ -24,7 +24,7 @@ void UIGameMenu::reflect(engine::TypeBuilder<UIGameMenu>& t) {
 
 void UIGameMenu::initializeVirtual() {
   if (_continueButton) {
-    _continueToken = _continueButton->onClick().add([this] { onContinue(); });
+    _continueToken = _continueButton->onClick().add(*this, &UIGameMenu::onContinue);
     _continueButton->gameObject().setActive(false);
   }
   // Only the hint brings the fever display up.

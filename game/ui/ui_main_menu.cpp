@@ -21,7 +21,7 @@ void UIMainMenu::reflect(engine::TypeBuilder<UIMainMenu>& t) {
 
 void UIMainMenu::initializeVirtual() {
   if (_showShopMenuButton)
-    _shopToken = _showShopMenuButton->onClick().add([this] { showShopMenu(); });
+    _shopToken = _showShopMenuButton->onClick().add(*this, &UIMainMenu::showShopMenu);
 }
 
 void UIMainMenu::destroyVirtual() {

@@ -14,7 +14,7 @@ void UIRestartLevelMenu::reflect(engine::TypeBuilder<UIRestartLevelMenu>& t) {
 
 void UIRestartLevelMenu::initializeVirtual() {
   if (_restartLevelButton)
-    _restartToken = _restartLevelButton->onClick().add([this] { restartLevel(); });
+    _restartToken = _restartLevelButton->onClick().add(*this, &UIRestartLevelMenu::restartLevel);
 }
 
 void UIRestartLevelMenu::destroyVirtual() {

@@ -69,12 +69,12 @@ void UIScoreBonusText::rise(engine::Text& label, float scale, float height) {
   engine::Tweens::scaleTo(object.transform(), scale, 1.0f).setEase(engine::Ease::InQuad);
   engine::Ref<engine::RectTransform> ref(rect);
   float endY = rect->anchoredPosition().y + height;
-  engine::Tweens::floatTo([ref] { return ref ? ref->anchoredPosition().y : 0.0f; },
-                          [ref](const float& y) {
-                            if (ref) ref->setAnchoredPositionY(y);
-                          },
-                          endY, 1.0f)
-      .setTarget(rect)
+  engine::Tweens::floatTo(
+      *rect, [ref] { return ref ? ref->anchoredPosition().y : 0.0f; },
+      [ref](const float& y) {
+        if (ref) ref->setAnchoredPositionY(y);
+      },
+      endY, 1.0f)
       .onComplete([ref] {
         if (ref) engine::destroy(&ref->gameObject());
       });

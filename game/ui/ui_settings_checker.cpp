@@ -36,7 +36,8 @@ void UISettingsChecker::initializeComponents() {
   }
   _leftAnchorPosition = {-_horizontalAnchorOffset, y};
   _rightAnchorPosition = {_horizontalAnchorOffset, y};
-  if (_checkButton) _clickToken = _checkButton->onClick().add([this] { switchState(); });
+  if (_checkButton)
+    _clickToken = _checkButton->onClick().add(*this, &UISettingsChecker::switchState);
 }
 
 void UISettingsChecker::onDestroy() {
@@ -83,12 +84,12 @@ void UISettingsChecker::changeState(SettingsCheckerState state, bool immediatell
       for (engine::Image* image : {knob, _checkerBackgroundImage.get()}) {
         if (!image) continue;
         engine::Ref<engine::Image> ref(image);
-        engine::Tweens::colorTo([ref] { return ref ? ref->color() : engine::Color{}; },
-                                [ref](const engine::Vector4& c) {
-                                  if (ref) ref->setColor(c);
-                                },
-                                color, _animationDuration)
-            .setTarget(this);
+        engine::Tweens::colorTo(
+            *this, [ref] { return ref ? ref->color() : engine::Color{}; },
+            [ref](const engine::Vector4& c) {
+              if (ref) ref->setColor(c);
+            },
+            color, _animationDuration);
       }
     }
     bool useTexts = _useTexts;
@@ -97,12 +98,12 @@ void UISettingsChecker::changeState(SettingsCheckerState state, bool immediatell
     };
     if (knobRect) {
       engine::Ref<engine::RectTransform> ref(knobRect);
-      engine::Tweens::vector2To([ref] { return ref ? ref->anchoredPosition() : engine::Vector2{}; },
-                                [ref](const engine::Vector2& p) {
-                                  if (ref) ref->setAnchoredPosition(p);
-                                },
-                                position, _animationDuration)
-          .setTarget(this)
+      engine::Tweens::vector2To(
+          *this, [ref] { return ref ? ref->anchoredPosition() : engine::Vector2{}; },
+          [ref](const engine::Vector2& p) {
+            if (ref) ref->setAnchoredPosition(p);
+          },
+          position, _animationDuration)
           .onComplete(showLabel);
     } else {
       showLabel();

@@ -62,17 +62,17 @@ void UISettingsPanel::onEnable() {
 
 void UISettingsPanel::onDisable() { _connections.clear(); }
 
-void UISettingsPanel::start() {
-  if (GameSettings* settings = ui_access::gameSettings()) _gameSettings = settings;
+GameSettings* UISettingsPanel::settings() const {
+  return _ownSettings ? _ownSettings : ui_access::gameSettings();
 }
 
 bool UISettingsPanel::isPanelOpen() const { return _panel && _panel->gameObject().activeSelf(); }
 
 void UISettingsPanel::showSettingsPanel() {
   if (_panel) _panel->gameObject().setActive(true);
-  if (_gameSettings) {
-    if (_soundChecker) _soundChecker->changeState(_gameSettings->Sound(), true);
-    if (_vibrationChecker) _vibrationChecker->changeState(_gameSettings->Vibration(), true);
+  if (GameSettings* s = settings()) {
+    if (_soundChecker) _soundChecker->changeState(s->Sound(), true);
+    if (_vibrationChecker) _vibrationChecker->changeState(s->Vibration(), true);
   }
   const bool choice = hasConsentChoice(engine::PublisherSdk::current().consentStatus());
   setActive(_privacyPolicyButton, !choice);
@@ -85,17 +85,19 @@ void UISettingsPanel::hideSettingsPanel() {
 }
 
 void UISettingsPanel::OnSoundChekerStateChanged(UISettingsChecker::SettingsCheckerState state) {
-  if (_gameSettings) _gameSettings->setSound(state == UISettingsChecker::SettingsCheckerState::On);
+  if (GameSettings* s = settings())
+    s->setSound(state == UISettingsChecker::SettingsCheckerState::On);
 }
 
 void UISettingsPanel::OnVibrationCheckerStateChanged(
     UISettingsChecker::SettingsCheckerState state) {
   const bool on = state == UISettingsChecker::SettingsCheckerState::On;
-  if (_gameSettings) _gameSettings->setVibration(on);
+  GameSettings* s = settings();
+  if (s) s->setVibration(on);
   if (!on) return;
   if (ui_access::hasGameController()) {
     ui_access::haptic(engine::HapticPattern::HeavyImpact);
-  } else if (_gameSettings && _gameSettings->Vibration()) {
+  } else if (s && s->Vibration()) {
     // No controller (the panel shown on its own): play it the way the controller would.
     engine::Haptics::current().play(engine::HapticPattern::HeavyImpact);
   }

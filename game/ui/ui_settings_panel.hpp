@@ -31,14 +31,14 @@ class UISettingsPanel : public engine::Component, public IUIElement {
   void hideSettingsPanel();
 
   bool isPanelOpen() const;
-  // The settings the switches read and write. Taken from the game controller before the
-  // first frame; a tool that shows the panel without a controller sets them here.
-  void setGameSettings(GameSettings* settings) { _gameSettings = settings; }
+  // The settings the switches read and write: the game controller's, looked up at each use
+  // (the controller may go first). A tool that shows the panel without a controller gives
+  // its own here; they must outlive the panel.
+  void setGameSettings(GameSettings* settings) { _ownSettings = settings; }
 
  protected:
   void onEnable() override;
   void onDisable() override;
-  void start() override;
 
  private:
   void showSettingsPanel();
@@ -48,6 +48,7 @@ class UISettingsPanel : public engine::Component, public IUIElement {
   void openPrivacySettings();
   void openPrivacyPolicy();
   void openTermsOfUse();
+  GameSettings* settings() const;
 
   engine::Ref<engine::Button> _openButton;
   engine::Ref<engine::Button> _closeButton;
@@ -58,7 +59,7 @@ class UISettingsPanel : public engine::Component, public IUIElement {
   engine::Ref<engine::Button> _privacySettingsButton;
   engine::Ref<engine::Button> _privacyPolicyButton;
   engine::Ref<engine::Button> _termsOfUseButton;
-  GameSettings* _gameSettings = nullptr;
+  GameSettings* _ownSettings = nullptr;
 
   // Dropped together when the panel is disabled, so no subscription outlives it.
   std::vector<engine::ScopedConnection> _connections;

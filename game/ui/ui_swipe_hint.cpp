@@ -35,10 +35,10 @@ void UISwipeHint::buildSequence() {
   engine::Ref<engine::RectTransform> ref(marker);
   // From and to are fixed, so each repetition starts again from the left edge whatever
   // pause or show came in between.
-  engine::Tween slide =
-      engine::Tweens::valueTo(-_maxBlinkOffset, _maxBlinkOffset, _blinkDuration, [ref](float x) {
-        if (ref) ref->setAnchoredPositionX(x);
-      }).setTarget(marker);
+  engine::Tween slide = engine::Tweens::valueTo(*marker, -_maxBlinkOffset, _maxBlinkOffset,
+                                                _blinkDuration, [ref](float x) {
+                                                  if (ref) ref->setAnchoredPositionX(x);
+                                                });
   _blinkSequence = engine::Tweens::sequence()
                        .append(slide)
                        .appendInterval(_blinkDuration)

@@ -31,7 +31,7 @@ engine::Routine AutoDestroyVFX::waitForTheEnd() {
 }
 
 void AutoDestroyVFX::changeColor(const engine::Color& color, bool withChildren) {
-  if (_ps) _ps->setStartColor(engine::MinMaxColor(color));
+  if (engine::ParticleSystem* ps = _ps.get()) ps->setStartColor(engine::MinMaxColor(color));
   if (!withChildren) return;
   for (engine::ParticleSystem* ps :
        gameObject().getComponentsInChildren<engine::ParticleSystem>(true)) {

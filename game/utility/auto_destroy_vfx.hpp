@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/data/component_macro.hpp"
 #include "engine/render/color.hpp"
@@ -29,7 +30,8 @@ class AutoDestroyVFX : public engine::Component {
  private:
   engine::Routine waitForTheEnd();
 
-  engine::ParticleSystem* _ps = nullptr;
+  // Its own system may be destroyed before it; then there is nothing left to wait for.
+  engine::Ref<engine::ParticleSystem> _ps;
   engine::RoutineHandle _destroyRoutine;
 };
 

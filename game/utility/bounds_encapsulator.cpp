@@ -16,7 +16,8 @@ void BoundsEncapsulator::awake() {
 }
 
 void BoundsEncapsulator::encapsulateBounds() {
-  if (!_collider) return;
+  engine::BoxCollider* collider = _collider.get();
+  if (!collider) return;
   const engine::Vector3 origin = transform().position();
   engine::Bounds b{origin, engine::Vector3(0)};
   // From each box's own centre, size and pose: children are awoken after this object, so
@@ -29,8 +30,8 @@ void BoundsEncapsulator::encapsulateBounds() {
   }
   // The world offset becomes the local centre as it is, without the object's rotation or
   // scale: the props this is for are neither turned nor scaled.
-  _collider->setCenter(b.center - origin);
-  _collider->setSize(b.size() + engine::Vector3(0.2f));
+  collider->setCenter(b.center - origin);
+  collider->setSize(b.size() + engine::Vector3(0.2f));
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
 #include "engine/data/component_macro.hpp"
 
 namespace engine {
@@ -21,7 +22,7 @@ class BoundsEncapsulator : public engine::Component {
  private:
   void encapsulateBounds();
 
-  engine::BoxCollider* _collider = nullptr;
+  engine::Ref<engine::BoxCollider> _collider;
 };
 
 }  // namespace game

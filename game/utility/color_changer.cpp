@@ -21,8 +21,9 @@ void ColorChanger::awake() {
 }
 
 void ColorChanger::changeColor() {
-  if (!_meshRenderer || _colors.empty() || _materialIndex < 0) return;
-  auto material = _meshRenderer->material(static_cast<size_t>(_materialIndex));
+  engine::MeshRenderer* renderer = _meshRenderer.get();
+  if (!renderer || _colors.empty() || _materialIndex < 0) return;
+  auto material = renderer->material(static_cast<size_t>(_materialIndex));
   if (!material) return;
   const engine::Color& c =
       _colors[static_cast<size_t>(engine::Random::range(0, static_cast<int>(_colors.size())))];

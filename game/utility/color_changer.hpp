@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
 #include "engine/data/component_macro.hpp"
 #include "engine/render/color.hpp"
 
@@ -25,9 +26,9 @@ class ColorChanger : public engine::Component {
 
   int _materialIndex = 0;
   std::vector<engine::Color> _colors;
-  float _changeColorDelay = 1.0f;     // seconds
-  float _changeColorDuration = 1.0f;  // seconds
-  engine::MeshRenderer* _meshRenderer = nullptr;
+  float _changeColorDelay = 1.0f;                   // seconds
+  float _changeColorDuration = 1.0f;                // seconds
+  engine::Ref<engine::MeshRenderer> _meshRenderer;  // may be destroyed before this
 };
 
 }  // namespace game

@@ -63,8 +63,9 @@ void RandomOutlineableColor::reflect(engine::TypeBuilder<RandomOutlineableColor>
 
 void RandomOutlineableColor::awake() {
   _outlineComponent = getComponent<engine::Outline>();
-  if (!_outlineComponent || _colors.empty()) return;
-  _outlineComponent->setColor(
+  engine::Outline* outline = _outlineComponent.get();
+  if (!outline || _colors.empty()) return;
+  outline->setColor(
       _colors[static_cast<size_t>(engine::Random::range(0, static_cast<int>(_colors.size())))]);
 }
 

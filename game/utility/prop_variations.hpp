@@ -68,7 +68,7 @@ class RandomOutlineableColor : public engine::Component {
 
  private:
   std::vector<engine::Color> _colors;
-  engine::Outline* _outlineComponent = nullptr;
+  engine::Ref<engine::Outline> _outlineComponent;
 };
 
 // A marker only.

@@ -20,12 +20,13 @@ void SlowMotionManager::slowMotion(float duration) { slowMotion(duration, _start
 
 void SlowMotionManager::slowMotion(float duration, float startValue) {
   _slowMotionTween.kill(false);
-  // setTimeScale moves the physics step with the scale, so physics slows in proportion.
-  _slowMotionTween = engine::Tweens::valueTo(startValue, 1.0f, duration,
+  // setTimeScale moves the physics step with the scale, so physics slows in proportion. The
+  // ease back belongs to nobody: it touches only the global time scale, and a scene change
+  // that takes this manager away during a slow motion must not leave the game slowed.
+  _slowMotionTween = engine::Tweens::valueTo(engine::Tweens::noTarget, startValue, 1.0f, duration,
                                              [](float v) { engine::Time::setTimeScale(v); })
                          .setEase(_slowMotionEase)
-                         .setIgnoreTimeScale(true)
-                         .setTarget(this);
+                         .setIgnoreTimeScale(true);
 }
 
 }  // namespace game

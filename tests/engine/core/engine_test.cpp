@@ -291,6 +291,50 @@ TEST(EngineEvent, SafeToAddAndRemoveWhileRaising) {
   EXPECT_FALSE(none.hasSubscribers());
 }
 
+// Counts the raises it hears, through a member function.
+struct Listener : Component {
+  int heard = 0;
+  void hear(int v) { heard += v; }
+};
+
+TEST(EngineEvent, OwnerBoundSubscriptionsDropThemselvesWhenTheOwnerDies) {
+  TestWorld world;
+  engine::Event<int> e;
+  Listener& member = world.create("Member")->addComponent<Listener>();
+  Listener& viaLambda = world.create("Lambda")->addComponent<Listener>();
+  Listener& victim = world.create("Victim")->addComponent<Listener>();
+  e.add(member, &Listener::hear);
+  e.add(viaLambda, [&viaLambda](int v) { viaLambda.hear(10 * v); });
+  // The first handler of a raise destroys an owner whose handler comes later in it.
+  e.add([&](int v) {
+    if (v == 2) engine::destroyImmediate(&victim.gameObject());
+  });
+  e.add(victim, &Listener::hear);
+  e.raise(1);
+  EXPECT_EQ(member.heard, 1);
+  EXPECT_EQ(viaLambda.heard, 10);
+  EXPECT_EQ(victim.heard, 1);
+  engine::destroyImmediate(&member.gameObject());
+  engine::destroyImmediate(&viaLambda.gameObject());
+  e.raise(2);  // calls into the dead owners would be use after free
+  EXPECT_EQ(e.subscriberCount(), 1u) << "only the handler without an owner is left";
+}
+
+TEST(EngineEvent, AMovedFromEventIsEmptyAndUsable) {
+  engine::Event<int> a;
+  int sum = 0;
+  a.add([&](int v) { sum += v; });
+  engine::Event<int> b = std::move(a);
+  a.raise(5);  // NOLINT(bugprone-use-after-move): the case under test
+  EXPECT_FALSE(a.hasSubscribers());
+  EXPECT_EQ(sum, 0);
+  b.raise(1);
+  EXPECT_EQ(sum, 1);
+  a.add([&](int v) { sum += 100 * v; });
+  a.raise(1);
+  EXPECT_EQ(sum, 101);
+}
+
 TEST(EngineEvent, ScopedConnectionDisconnectsAndOutlivesTheEvent) {
   int count = 0;
   engine::ScopedConnection outer;

@@ -26,7 +26,7 @@ class Asker : public Component {
     if (askedIn >= 0) return;
     askedIn = Time::frameCount();
     Tweens::delayedCall(
-        0, [this] { ranIn = Time::frameCount(); }, true);
+        Tweens::noTarget, 0, [this] { ranIn = Time::frameCount(); }, true);
   }
 };
 
@@ -41,9 +41,10 @@ TEST_F(DelayedCall, ZeroSecondsRunsAtTheNextFramesUpdateNotTheSameFrame) {
 
 TEST_F(DelayedCall, RealTimeIsNotStretchedBySlowMotion) {
   int gameFrame = -1, realFrame = -1;
-  Tweens::delayedCall(1.0f, [&] { gameFrame = static_cast<int>(Time::frameCount()); });
+  Tweens::delayedCall(Tweens::noTarget, 1.0f,
+                      [&] { gameFrame = static_cast<int>(Time::frameCount()); });
   Tweens::delayedCall(
-      1.0f, [&] { realFrame = static_cast<int>(Time::frameCount()); }, true);
+      Tweens::noTarget, 1.0f, [&] { realFrame = static_cast<int>(Time::frameCount()); }, true);
   Time::setTimeScale(0.5f);
   frames(130);
   EXPECT_EQ(realFrame, 60);
@@ -52,9 +53,9 @@ TEST_F(DelayedCall, RealTimeIsNotStretchedBySlowMotion) {
 
 TEST_F(DelayedCall, GameTimeCallsWaitWhileTimeIsStopped) {
   int game = 0, real = 0;
-  Tweens::delayedCall(0.5f, [&] { ++game; });
+  Tweens::delayedCall(Tweens::noTarget, 0.5f, [&] { ++game; });
   Tweens::delayedCall(
-      0.5f, [&] { ++real; }, true);
+      Tweens::noTarget, 0.5f, [&] { ++real; }, true);
   Time::setTimeScale(0.0f);
   frames(120);
   EXPECT_EQ(game, 0);
@@ -66,8 +67,8 @@ TEST_F(DelayedCall, GameTimeCallsWaitWhileTimeIsStopped) {
 
 TEST_F(DelayedCall, RunsOnceAndCanBeCancelled) {
   int runs = 0, cancelled = 0;
-  Tween t = Tweens::delayedCall(0.25f, [&] { ++runs; });
-  Tween c = Tweens::delayedCall(0.25f, [&] { ++cancelled; });
+  Tween t = Tweens::delayedCall(Tweens::noTarget, 0.25f, [&] { ++runs; });
+  Tween c = Tweens::delayedCall(Tweens::noTarget, 0.25f, [&] { ++cancelled; });
   EXPECT_TRUE(c.isActive());
   c.kill();
   frames(60);
@@ -78,7 +79,7 @@ TEST_F(DelayedCall, RunsOnceAndCanBeCancelled) {
 
 TEST_F(DelayedCall, CompletingItEarlyRunsTheCall) {
   int runs = 0;
-  Tween t = Tweens::delayedCall(10.0f, [&] { ++runs; });
+  Tween t = Tweens::delayedCall(Tweens::noTarget, 10.0f, [&] { ++runs; });
   frames(2);
   t.complete();
   EXPECT_EQ(runs, 1);
@@ -89,9 +90,9 @@ TEST_F(DelayedCall, CompletingItEarlyRunsTheCall) {
 TEST_F(DelayedCall, AFreshCallIsNotRunByTheUpdateThatMadeIt) {
   // A call made inside another call waits for the next frame, even at 0 seconds.
   std::vector<int64_t> frameOf;
-  Tweens::delayedCall(0, [&] {
+  Tweens::delayedCall(Tweens::noTarget, 0, [&] {
     frameOf.push_back(Time::frameCount());
-    Tweens::delayedCall(0, [&] { frameOf.push_back(Time::frameCount()); });
+    Tweens::delayedCall(Tweens::noTarget, 0, [&] { frameOf.push_back(Time::frameCount()); });
   });
   frames(3);
   ASSERT_EQ(frameOf.size(), 2u);

@@ -37,10 +37,11 @@ TEST_F(SequenceTest, PartsAndCallbacksRunInTimeOrder) {
   Sequence s = Tweens::sequence();
   s.append(Tweens::localMoveTo(transform, {1, 0, 0}, 0.5f).onComplete(mark("move done")))
       .appendCallback(mark("after move"))
-      .insert(0.25f,
-              Tweens::floatTo([&] { return value; }, [&](const float& v) { value = v; }, 1, 0.5f)
-                  .onStart(mark("float start"))
-                  .onComplete(mark("float done")))
+      .insert(0.25f, Tweens::floatTo(
+                         Tweens::noTarget, [&] { return value; },
+                         [&](const float& v) { value = v; }, 1, 0.5f)
+                         .onStart(mark("float start"))
+                         .onComplete(mark("float done")))
       .insertCallback(0.1f, mark("early"))
       .appendInterval(0.25f)
       .appendCallback(mark("last"));
@@ -132,8 +133,8 @@ TEST_F(SequenceTest, YoyoSequencesComeBackToTheStart) {
 TEST_F(SequenceTest, OwnDelayAndCompletion) {
   bool done = false;
   float v = 0;
-  Sequence s = Tweens::sequence().append(
-      Tweens::floatTo([&] { return v; }, [&](const float& x) { v = x; }, 1, 0.25f));
+  Sequence s = Tweens::sequence().append(Tweens::floatTo(
+      Tweens::noTarget, [&] { return v; }, [&](const float& x) { v = x; }, 1, 0.25f));
   s.setDelay(0.5f).onComplete([&] { done = true; });
   step(29);
   EXPECT_EQ(v, 0.0f);
@@ -216,7 +217,7 @@ TEST_F(SequenceTest, MisuseIsRefusedWithAMessage) {
   EXPECT_TRUE(capture.contains("already started"));
   EXPECT_FLOAT_EQ(s.duration(), 0.5f);
 
-  Tween dead = Tweens::delayedCall(0, [] {});
+  Tween dead = Tweens::delayedCall(Tweens::noTarget, 0, [] {});
   dead.kill();
   capture.clear();
   Tweens::sequence().append(dead);

@@ -234,8 +234,8 @@ TEST_F(TweenTest, AGetterSetterTweenStopsWithTheTargetItWasGiven) {
   engine::GameObject* holder = world.create("Holder");
   float value = 0;
   bool completed = false;
-  Tween t = Tweens::floatTo([&] { return value; }, [&](const float& v) { value = v; }, 1.0f, 1.0f)
-                .setTarget(holder)
+  Tween t = Tweens::floatTo(
+                *holder, [&] { return value; }, [&](const float& v) { value = v; }, 1.0f, 1.0f)
                 .onComplete([&] { completed = true; });
   frames(10);
   float seen = value;
@@ -282,9 +282,11 @@ TEST_F(TweenTest, KillTweensOfFindsTheTransformThroughItsObject) {
 
 TEST_F(TweenTest, ScaledTweensFollowTheTimeScaleAndRealTimeOnesDoNot) {
   float scaled = 0, real = 0;
-  Tweens::floatTo([&] { return scaled; }, [&](const float& v) { scaled = v; }, 1, 0.5f)
+  Tweens::floatTo(
+      Tweens::noTarget, [&] { return scaled; }, [&](const float& v) { scaled = v; }, 1, 0.5f)
       .setEase(Ease::Linear);
-  Tweens::floatTo([&] { return real; }, [&](const float& v) { real = v; }, 1, 0.5f)
+  Tweens::floatTo(
+      Tweens::noTarget, [&] { return real; }, [&](const float& v) { real = v; }, 1, 0.5f)
       .setEase(Ease::Linear)
       .setIgnoreTimeScale();
   Time::setTimeScale(0.5f);
@@ -302,12 +304,13 @@ TEST_F(TweenTest, ScaledTweensFollowTheTimeScaleAndRealTimeOnesDoNot) {
 TEST_F(TweenTest, CallbacksRunInOrderAndATweenMadeInOneStartsNextFrame) {
   std::vector<std::string> log;
   float v = 0;
-  Tweens::floatTo([&] { return v; }, [&](const float& x) { v = x; }, 1, 2.0f / 60.0f)
+  Tweens::floatTo(
+      Tweens::noTarget, [&] { return v; }, [&](const float& x) { v = x; }, 1, 2.0f / 60.0f)
       .onStart([&] { log.push_back("start"); })
       .onUpdate([&] { log.push_back("update"); })
       .onComplete([&] {
         log.push_back("complete");
-        Tweens::delayedCall(0, [&] { log.push_back("next"); });
+        Tweens::delayedCall(Tweens::noTarget, 0, [&] { log.push_back("next"); });
       });
   frames(2);
   EXPECT_EQ(log, (std::vector<std::string>{"start", "update", "update", "complete"}));
@@ -320,12 +323,12 @@ TEST(TweenHandles, AHandleFromAnEarlierEngineNeverFindsALaterTween) {
   {
     engine::test::TestWorld first;
     first.engine().addModule<engine::TweenModule>();
-    old = Tweens::delayedCall(5, [] {});
+    old = Tweens::delayedCall(Tweens::noTarget, 5, [] {});
     EXPECT_TRUE(old.isActive());
   }
   engine::test::TestWorld second;
   second.engine().addModule<engine::TweenModule>();
-  Tween fresh = Tweens::delayedCall(5, [] {});
+  Tween fresh = Tweens::delayedCall(Tweens::noTarget, 5, [] {});
   EXPECT_EQ(fresh.id().slot, old.id().slot);
   EXPECT_TRUE(fresh.isActive());
   EXPECT_FALSE(old.isActive());

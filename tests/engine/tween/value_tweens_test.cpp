@@ -76,7 +76,7 @@ using CounterTween = TweenFixture;
 TEST_F(CounterTween, CountsWithTheGlobalLocalesSeparatorAndTheSuffix) {
   GlobalLocale german(withPunct('.', "\3"));
   std::vector<std::string> texts;
-  Tweens::counterTo(0, 1500000, 1.0f, [&](const std::string& s) {
+  Tweens::counterTo(Tweens::noTarget, 0, 1500000, 1.0f, [&](const std::string& s) {
     texts.push_back(s);
   }).setEase(Ease::Linear);
   frames(30);
@@ -87,7 +87,7 @@ TEST_F(CounterTween, CountsWithTheGlobalLocalesSeparatorAndTheSuffix) {
 
   std::string percent;
   Tweens::counterTo(
-      25, 50, 0.5f, [&](const std::string& s) { percent = s; }, "%");
+      Tweens::noTarget, 25, 50, 0.5f, [&](const std::string& s) { percent = s; }, "%");
   frames(1);
   EXPECT_NE(percent.find('%'), std::string::npos);
   frames(30);
@@ -97,7 +97,7 @@ TEST_F(CounterTween, CountsWithTheGlobalLocalesSeparatorAndTheSuffix) {
 TEST_F(CounterTween, TheDefaultLocaleHasNoSeparatorAndCountingDownWorks) {
   std::string text;
   std::vector<int> values;
-  Tweens::counterTo(12000, 300, 0.5f, [&](const std::string& s) {
+  Tweens::counterTo(Tweens::noTarget, 12000, 300, 0.5f, [&](const std::string& s) {
     text = s;
     values.push_back(std::stoi(s));
   }).setEase(Ease::Linear);
@@ -111,7 +111,7 @@ TEST_F(CounterTween, SeparatorsCanBeSwitchedOff) {
   GlobalLocale english(withPunct(',', "\3"));
   std::string text;
   Tweens::counterTo(
-      0, 5000, 0.1f, [&](const std::string& s) { text = s; }, "", false);
+      Tweens::noTarget, 0, 5000, 0.1f, [&](const std::string& s) { text = s; }, "", false);
   frames(7);
   EXPECT_EQ(text, "5000");
 }
@@ -122,14 +122,15 @@ TEST_F(ValueTweens, ColourTweensEveryChannelAndFadeOnlyTheAlpha) {
   Vector4 colour(1, 0, 0, 1);
   auto get = [&] { return colour; };
   auto set = [&](const Vector4& c) { colour = c; };
-  Tweens::colorTo(get, set, Vector4(0, 0.5f, 1, 0.25f), 0.5f).setEase(Ease::Linear);
+  Tweens::colorTo(Tweens::noTarget, get, set, Vector4(0, 0.5f, 1, 0.25f), 0.5f)
+      .setEase(Ease::Linear);
   frames(15);
   EXPECT_NEAR(colour.r, 0.5f, 1e-3);
   EXPECT_NEAR(colour.b, 0.5f, 1e-3);
   frames(16);
   EXPECT_EQ(colour, Vector4(0, 0.5f, 1, 0.25f));
 
-  Tweens::fadeTo(get, set, 1.0f, 0.5f);
+  Tweens::fadeTo(Tweens::noTarget, get, set, 1.0f, 0.5f);
   // A colour change made during the fade is kept: only alpha is driven.
   colour.g = 0.9f;
   frames(31);
@@ -139,10 +140,12 @@ TEST_F(ValueTweens, ColourTweensEveryChannelAndFadeOnlyTheAlpha) {
 TEST_F(ValueTweens, FloatAndVector2ThroughGetterAndSetter) {
   float fill = 1;
   Vector2 anchored(-100, 0);
-  Tweens::floatTo([&] { return fill; }, [&](const float& v) { fill = v; }, 0, 0.5f)
+  Tweens::floatTo(
+      Tweens::noTarget, [&] { return fill; }, [&](const float& v) { fill = v; }, 0, 0.5f)
       .setEase(Ease::Linear);
-  Tweens::vector2To([&] { return anchored; }, [&](const Vector2& v) { anchored = v; },
-                    Vector2(100, 0), 0.5f)
+  Tweens::vector2To(
+      Tweens::noTarget, [&] { return anchored; }, [&](const Vector2& v) { anchored = v; },
+      Vector2(100, 0), 0.5f)
       .setEase(Ease::Linear);
   frames(15);
   EXPECT_NEAR(fill, 0.5f, 1e-3);
@@ -154,7 +157,7 @@ TEST_F(ValueTweens, FloatAndVector2ThroughGetterAndSetter) {
 
 TEST_F(ValueTweens, ValueToFeedsEveryStepWithoutAnOwner) {
   std::vector<float> steps;
-  Tweens::valueTo(0.5f, 1.0f, 0.25f, [&](float v) { steps.push_back(v); })
+  Tweens::valueTo(Tweens::noTarget, 0.5f, 1.0f, 0.25f, [&](float v) { steps.push_back(v); })
       .setEase(Ease::Linear)
       .setIgnoreTimeScale();
   engine::Time::setTimeScale(0.5f);

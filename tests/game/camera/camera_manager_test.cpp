@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/event_log.hpp"
+#include "engine/core/time.hpp"
 #include "engine/data/scene_loader.hpp"
 #include "engine/render/render_registration.hpp"
 #include "engine/render/virtual_camera.hpp"
@@ -66,13 +67,13 @@ TEST_F(CameraManagerTest, SceneCamerasAreTakenAtInitialisation) {
   std::vector<engine::GameObject*> objects;
   for (auto& r : roots) objects.push_back(engine::SceneManager::activeScene().adopt(std::move(r)));
   auto* scene = objects[0]->getComponent<CameraManager>();
-  auto* run = objects[1]->getComponent<VirtualCamera>();
-  run->noise().setAmplitudeGain(1.0f);
+  auto* start = objects[2]->getComponent<VirtualCamera>();
+  start->noise().setAmplitudeGain(1.0f);
   scene->initializeVirtual();
   EXPECT_EQ(scene->CurrentStatus(), game::Manager::Status::Ready);
   EXPECT_EQ(scene->vcams().size(), 2u);
-  // The first entry of the table by type is the running camera.
-  EXPECT_EQ(scene->Vcam(), run);
+  // The first camera listed in the scene, not the lowest type, is the current one.
+  EXPECT_EQ(scene->Vcam(), start);
   EXPECT_EQ(scene->Vcam()->noise().amplitudeGain(), 0.0f);
   EXPECT_EQ(scene->LocalVcamTarget(), &objects[3]->transform());
   EXPECT_FLOAT_EQ(scene->recordedFieldOfView(Type::StartView), 60.0f);
@@ -216,6 +217,19 @@ TEST_F(CameraManagerTest, ADampedShakeFadesInStepsOfItsFirstFrame) {
   }
   EXPECT_EQ(amplitudes, (std::vector<float>{8, 6, 4, 2, 0, 0}));
   EXPECT_EQ(frequencies, (std::vector<float>{4, 3, 2, 1, 0, 0}));
+}
+
+TEST_F(CameraManagerTest, ADampedShakeStartedWhileTimeStandsStillStillEnds) {
+  manager->initializeVcams(rig({{Type::DefaultView, 50}}));
+  manager->switchToVcam(Type::DefaultView);
+  engine::Time::setTimeScale(0.0f);
+  world.tick();
+  manager->shake(0.5f, 8.0f, 4.0f, true);
+  world.tick(40);  // two thirds of a real second
+  engine::Time::setTimeScale(1.0f);
+  EXPECT_EQ(manager->Vcam()->noise().amplitudeGain(), 0.0f);
+  EXPECT_EQ(manager->Vcam()->noise().frequencyGain(), 0.0f);
+  EXPECT_EQ(world.engine().routines().count(), 0u) << "the shake has ended";
 }
 
 TEST(VcamLockExtension, PinsTheWorldXAfterTheBodyStageOnly) {

@@ -205,6 +205,12 @@ TEST(UIBilboard, FacesTheWayTheCameraLooksAfterEveryFrame) {
   cam->transform().lookAt({10, 0, 0});
   world.tick();
   EXPECT_LT(glm::distance(label->transform().forward(), camera.transform().forward()), 1e-4f);
+  // The camera rolls (a shake, a tilted view): the label still faces its way, upright.
+  cam->transform().rotate(engine::Vec3::forward, 30.0f, engine::Space::Self);
+  world.tick();
+  EXPECT_LT(glm::distance(label->transform().forward(), camera.transform().forward()), 1e-4f);
+  EXPECT_NEAR(glm::dot(label->transform().right(), engine::Vec3::up), 0.0f, 1e-4f)
+      << "no roll: the label's right axis stays level";
 }
 
 }  // namespace

@@ -221,6 +221,33 @@ TEST_F(ScenePropsTest, ColorChangerCyclesItsOwnMaterialInstanceOnly) {
   EXPECT_EQ(asset->color(), assetBefore) << "other users of the material keep its colour";
 }
 
+TEST_F(ScenePropsTest, PropsOutliveTheComponentsTheyUse) {
+  // The effect's own system goes first: nothing is left to wait for, so the effect goes.
+  GameObject* fx = world.create("Effect");
+  ParticleSystem& ps = burst(fx);
+  ps.setStartLifetime(MinMaxFloat(5.0f));
+  fx->addComponent<AutoDestroyVFX>();
+  Ref<GameObject> fxRef(fx);
+  world.tick(2);
+  destroy(&ps);
+  world.tick(3);
+  EXPECT_FALSE(fxRef);
+
+  // The colour cycle's renderer goes in the middle of a change: the cycle just stops.
+  auto roots = load(R"({"objects": [
+    {"name": "Lamp", "components": [
+      {"type": "MeshFilter", "fields": {"mesh": "cube"}},
+      {"type": "MeshRenderer", "fields": {"materials": ["materials/ground.json"]}},
+      {"type": "ColorChanger", "fields": {"_colors": ["#ff0000"], "_changeColorDelay": 0.1,
+                                          "_changeColorDuration": 0.2}}]}
+  ]})");
+  test::LogCapture log;
+  destroy(roots[0]->getComponent<MeshRenderer>());
+  world.run(1.0);
+  EXPECT_NE(roots[0]->getComponent<game::ColorChanger>(), nullptr);
+  EXPECT_TRUE(log.problems().empty()) << ::testing::PrintToString(log.problems());
+}
+
 TEST_F(ScenePropsTest, OutlineTakesOneOfTheListedColours) {
   for (uint32_t seed = 1; seed <= 4; ++seed) {
     Random::initState(seed);

@@ -54,4 +54,15 @@ TEST_F(SlowMotionTest, ASecondCallRestartsFromItsStartValue) {
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
+TEST_F(SlowMotionTest, TheEaseBackOutlivesTheManager) {
+  // A scene change in the middle of a slow motion takes the level's manager away.
+  engine::GameObject* holder = world.create("SlowMotion");
+  holder->addComponent<game::SlowMotionManager>().slowMotion(1.0f);
+  world.tick(2);
+  engine::destroy(holder);
+  world.tick(70);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+  EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
+}
+
 }  // namespace
