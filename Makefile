@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 # The sub-makes of the build say nothing about the directories they enter.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all bootstrap configure build run test docs bench clean
+.PHONY: all bootstrap configure build run test docs bench sounds clean
 
 all: build
 
@@ -34,6 +34,10 @@ docs: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+sounds: configure
+	@bash scripts/build.sh $(BUILD) $(JOBS) hr_render_sounds
+	@$(BUILD)/tools/hr_render_sounds --out $(BUILD)/sounds
 
 clean:
 	@rm -rf $(BUILD)
