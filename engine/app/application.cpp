@@ -262,9 +262,13 @@ std::optional<int> Application::State::buildEngine() {
   // After input: a tap on a button is taken before the game reads the touch.
   engine->addModule<UIModule>();
   PhysicsWorld& physics = engine->addModule<PhysicsWorld>();
-  if (std::string error;
-      !physics.loadLayers((fs::path(assetsDir) / "layers.json").string(), error)) {
-    recoverable(error);
+  {
+    std::string error, relative;
+    fs::path layers;
+    if (!Resources::locate("layers.json", layers, relative, error) ||
+        !physics.loadLayers(layers.string(), error)) {
+      recoverable(error);
+    }
   }
   engine->addModule<TweenModule>();
   engine->addModule<PlatformModule>();

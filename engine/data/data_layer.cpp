@@ -52,6 +52,11 @@ const AssetLoaders::Kind* claimingKind(const std::string& rel) {
   }
   return nullptr;
 }
+// layers.json from inside the folder only, like every other content file.
+bool readLayerNames(const std::filesystem::path& dir, LayerNames& layers, std::string& error) {
+  std::filesystem::path file;
+  return resolveInside(dir, "layers.json", file, error) && layers.loadFile(file, error);
+}
 }  // namespace
 
 SceneBuilder fileSceneBuilder() {
@@ -74,7 +79,7 @@ bool installDataLayer(const std::filesystem::path& assetsDir, std::string& error
   Resources::setAssetsDirectory(assetsDir);
   LayerNames layers;
   std::string layerError;
-  if (!layers.loadFile(assetsDir / "layers.json", layerError)) {
+  if (!readLayerNames(assetsDir, layers, layerError)) {
     error = fmt::format("{}: {}", Resources::displayName("layers.json"), layerError);
     return false;
   }
@@ -106,7 +111,7 @@ bool validateAssets(const std::filesystem::path& dir, std::vector<std::string>& 
   {
     LayerNames layers;
     std::string error;
-    if (!layers.loadFile(dir / "layers.json", error)) {
+    if (!readLayerNames(dir, layers, error)) {
       errors.push_back(fmt::format("{}: {}", display("layers.json"), error));
     }
     LayerNames::current() = layers;

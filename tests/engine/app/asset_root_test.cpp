@@ -86,6 +86,7 @@ TEST_F(AssetRootTest, TheBuildListAndPlatformConfigStayInsideTheFolder) {
   fs::create_symlink(_root / "outside.json", assets() / "build.json");
   fs::create_directories(assets() / "config");
   fs::create_symlink(_root / "outside.json", assets() / "config/platform.json");
+  fs::create_symlink(_root / "outside.json", assets() / "layers.json");
   std::vector<SceneInfo> scenes;
   std::vector<std::string> errors;
   EXPECT_FALSE(BuildList::read(assets(), scenes, errors));
@@ -98,6 +99,10 @@ TEST_F(AssetRootTest, TheBuildListAndPlatformConfigStayInsideTheFolder) {
       nullptr);
   EXPECT_NE(error.find("\"config/platform.json\" links outside the assets folder"),
             std::string::npos)
+      << error;
+  error.clear();
+  EXPECT_FALSE(installDataLayer(assets(), error));
+  EXPECT_NE(error.find("\"layers.json\" links outside the assets folder"), std::string::npos)
       << error;
 }
 
