@@ -30,6 +30,7 @@ struct ShadowCase {
   const char* name;
   ShadowQuality quality;
   ShadowCasting casting;
+  LightShadows kind = LightShadows::Soft;
 };
 
 class GlShadow : public GlWorldTest, public ::testing::WithParamInterface<ShadowCase> {
@@ -58,6 +59,8 @@ class GlShadow : public GlWorldTest, public ::testing::WithParamInterface<Shadow
     light.setColor(Colors::white);
     light.setIntensity(kSun);
     light.setShadowStrength(kStrength);
+    light.setShadows(GetParam().kind);
+    this->sun = &light;
 
     GameObject* camObject = world->create("Camera");
     camObject->transform().setPositionAndRotation({0, 6, -6}, lookRotation({0, -1, 1}));
@@ -77,6 +80,7 @@ class GlShadow : public GlWorldTest, public ::testing::WithParamInterface<Shadow
   }
 
   Camera* camera = nullptr;
+  Light* sun = nullptr;
 };
 
 // The floor's green channel, lit by ambient light and the sun at 45° (and nothing else).
@@ -127,6 +131,8 @@ TEST_P(GlShadow, NoShadowFallsWhereShadowsAreOffOrOutOfReach) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GlShadow,
                          ::testing::Values(ShadowCase{"Map", ShadowQuality::Map, ShadowCasting::On},
+                                           ShadowCase{"HardMap", ShadowQuality::Map,
+                                                      ShadowCasting::On, LightShadows::Hard},
                                            ShadowCase{"BlobAtLowQuality", ShadowQuality::Blob,
                                                       ShadowCasting::On},
                                            ShadowCase{"BlobChosenByTheMaterial", ShadowQuality::Map,
@@ -156,7 +162,36 @@ TEST_P(GlShadowMap, TheShadowTouchesItsCasterAndLeavesLitFacesClean) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Quality, GlShadowMap,
-                         ::testing::Values(ShadowCase{"Map", ShadowQuality::Map,
+                         ::testing::Values(ShadowCase{"Map", ShadowQuality::Map, ShadowCasting::On},
+                                           ShadowCase{"HardMap", ShadowQuality::Map,
+                                                      ShadowCasting::On, LightShadows::Hard}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+using GlShadowEdge = GlShadow;
+
+TEST_P(GlShadowEdge, SoftEdgesBlendOverAWiderBandThanHardOnes) {
+  buildScene(ShadowCasting::On);
+  const int open = openFloorGreen();
+  // Across the far edge of the cube's shadow (one unit past its side), in small steps.
+  auto penumbra = [&](LightShadows kind) {
+    sun->setShadows(kind);
+    PixelImage img = frame();
+    const int dark = at(img, {0.9f, 0, 0}).g;
+    int between = 0;
+    for (float x = 1.0f; x < 2.2f; x += 0.005f) {
+      int g = at(img, {x, 0, 0}).g;
+      between += g > dark + 4 && g < open - 4;
+    }
+    return between;
+  };
+  const int soft = penumbra(LightShadows::Soft);
+  const int hard = penumbra(LightShadows::Hard);
+  EXPECT_GT(hard, 0) << "even one filtered tap blends a little";
+  EXPECT_GT(soft, hard + hard / 2) << "soft " << soft << ", hard " << hard;
+}
+
+INSTANTIATE_TEST_SUITE_P(Map, GlShadowEdge,
+                         ::testing::Values(ShadowCase{"Soft", ShadowQuality::Map,
                                                       ShadowCasting::On}),
                          [](const auto& param) { return std::string(param.param.name); });
 
