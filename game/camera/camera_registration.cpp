@@ -5,6 +5,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/virtual_camera.hpp"
 #include "game/camera/camera_manager.hpp"
+#include "game/camera/player_vcams.hpp"
 #include "game/camera/vcam_lock_extension.hpp"
 #include "game/game_registration.hpp"
 
@@ -20,6 +21,7 @@ void registerCameraTypes() {
                                  {"ActionView", CameraManager::VCAMType::ActionView}});
   engine::registerComponent<CameraManager>();
   engine::registerComponent<VcamLockExtension>();
+  engine::registerComponent<PlayerVcams>();
 }
 
 }  // namespace game

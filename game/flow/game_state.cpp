@@ -3,17 +3,51 @@
 
 #include <string>
 
+#include "engine/core/game_object.hpp"
+#include "engine/core/scene_manager.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "game/flow/game_controller.hpp"
 #include "game/flow/game_settings.hpp"
+#include "game/hoops/hoops_controller.hpp"
+#include "game/path/player_input_controller.hpp"
+#include "game/player/player.hpp"
 #include "game/ui/ui_base_menu.hpp"
 #include "game/ui/ui_manager.hpp"
 
 namespace game {
 
+namespace {
+
+// The main player of the level (the first player when none is marked main), or null.
+engine::Json describePlayer() {
+  std::vector<Player*> players = engine::findObjectsOfType<Player>();
+  if (players.empty()) return nullptr;
+  Player* player = players.front();
+  for (Player* p : players) {
+    if (p->IsMainPlayer) {
+      player = p;
+      break;
+    }
+  }
+  const engine::Vector3 p = player->transform().position();
+  const HoopsController* hoops = player->HoopsController();
+  const PlayerInputController* input = player->InputController();
+  engine::Json out;
+  out["position"] = {p.x, p.y, p.z};
+  out["hoops"] = hoops ? hoops->HoopsCount() : 0;
+  out["inAction"] = player->InAction();
+  out["fever"] = player->InFeverMode();
+  out["input"] = input && input->IsActive();
+  out["mode"] = std::string(Player::modeName(player->CurrentMode()));
+  out["progress"] = player->Progress();
+  return out;
+}
+
+}  // namespace
+
 engine::Json describeGameState() {
   engine::Json state;
-  state["player"] = nullptr;
+  state["player"] = describePlayer();
   engine::KeyValueStore* store = engine::KeyValueStore::current();
   state["cash"] = store ? store->getInt("CashAmount") : 0;
   state["level"] = nullptr;

@@ -4,6 +4,7 @@
 #include "game/game_registration.hpp"
 #include "game/hoops/hoop.hpp"
 #include "game/hoops/hoops_controller.hpp"
+#include "game/hoops/pickable_hoops_trigger.hpp"
 
 namespace game {
 
@@ -12,6 +13,7 @@ void registerHoopsTypes() {
   engine::registerComponent<HoopRotator>();
   engine::registerComponent<HoopsRotationPoint>();
   engine::registerComponent<HoopsController>();
+  engine::registerComponent<PickableHoopsTrigger>();
 }
 
 }  // namespace game

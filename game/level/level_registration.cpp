@@ -6,6 +6,7 @@
 #include "game/level/environment_settings.hpp"
 #include "game/level/local_game_controller.hpp"
 #include "game/level/random_environment_spawner.hpp"
+#include "game/level/restart_trigger_zone.hpp"
 
 namespace game {
 
@@ -14,6 +15,7 @@ void registerLevelTypes() {
   engine::registerComponent<LocalGameController>();
   engine::registerComponent<Checkpoint>();
   engine::registerComponent<RandomEnvironmentSpawner>();
+  engine::registerComponent<RestartTriggerZone>();
 }
 
 }  // namespace game

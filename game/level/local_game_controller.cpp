@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "game/level/local_game_controller.hpp"
 
+#include "engine/core/game_object.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene_manager.hpp"
 #include "engine/data/type_registry.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
@@ -8,6 +11,10 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_settings.hpp"
 #include "game/flow/game_controller.hpp"
+#include "game/player/player.hpp"
+#include "game/ui/ui_fever_mode.hpp"
+#include "game/ui/ui_game_menu.hpp"
+#include "game/ui/ui_manager.hpp"
 
 namespace game {
 
@@ -30,8 +37,20 @@ void LocalGameController::start() {
 }
 
 void LocalGameController::startLocalGame() {
-  // The character's activation joins here once levels carry one.
   ++_startCount;
+  Player* player = engine::findObjectOfType<Player>();
+  if (!player) {
+    engine::Log::error("LocalGameController on \"{}\": the level has no Player to start",
+                       gameObject().name());
+    return;
+  }
+  GameController* controller = _gameController.get();
+  UIManager* ui = controller ? controller->UIManagerObject() : nullptr;
+  UIGameMenu* menu = ui ? ui->GameMenu() : nullptr;
+  if (UIFeverMode* fever = menu ? menu->UIFeverMode() : nullptr) {
+    fever->manualInitialization(player->PlayerFeverMode());
+  }
+  player->activate();
 }
 
 void LocalGameController::changeColor() {

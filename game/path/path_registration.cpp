@@ -4,6 +4,7 @@
 #include "game/game_registration.hpp"
 #include "game/path/direction_provider.hpp"
 #include "game/path/follow_target.hpp"
+#include "game/path/path_placement.hpp"
 #include "game/path/player_input_controller.hpp"
 #include "game/path/player_input_settings.hpp"
 #include "game/path/player_keyboard_input.hpp"
@@ -24,6 +25,8 @@ void registerGamePathTypes() {
                                                {{"Transform", SplineFollowTargetType::Transform},
                                                 {"Rigidbody", SplineFollowTargetType::Rigidbody}});
   engine::registerComponent<SplineFollower>();
+  engine::registerComponent<PathPlacement>();
+  engine::registerComponent<PathRow>();
   engine::registerComponent<WalkerCharacterInput>();
   engine::registerComponent<PlayerKeyboardInput>();
   registerKeyCodeEnum();

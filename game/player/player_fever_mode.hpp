@@ -7,6 +7,7 @@
 #include "engine/core/object.hpp"
 #include "engine/data/component_macro.hpp"
 #include "engine/math/math.hpp"
+#include "engine/tween/tween.hpp"
 
 namespace engine {
 class Transform;
@@ -30,7 +31,18 @@ class PlayerFeverMode : public engine::Component {
   float FeverModeDuration() const { return _feverModeDuration; }
   engine::Transform* FeverHoop() const { return _feverHoop.get(); }
 
+  // Only the Player's fever switch calls this, after it has checked CanActivateFeverMode.
+  // On: the fever hoop moves onto the skin and the end is timed in real time, so slow
+  // motion never lengthens fever.
+  void activate(bool state);
+
+ protected:
+  void awake() override;
+  void onDestroy() override;
+
  private:
+  void putFeverHoopBack();
+
   bool _canActivateFeverMode = true;
   engine::Ref<engine::Transform> _feverHoop;
   float _feverModeSpeed = 1.0f;
@@ -40,6 +52,7 @@ class PlayerFeverMode : public engine::Component {
   engine::Vector3 _defaultLocalPosition{0, 0, 0};
   engine::Ref<engine::Transform> _feverHoopDefaultParent;
   engine::Ref<Player> _player;
+  engine::Tween _endCall;
 };
 
 }  // namespace game

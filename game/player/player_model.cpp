@@ -8,6 +8,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/data/type_registry.hpp"
 #include "engine/movement/rotation_smoothing.hpp"
+#include "game/player/player.hpp"
 
 namespace game {
 
@@ -23,6 +24,7 @@ void PlayerModel::awake() {
   findBones();
   _animator = getComponent<engine::Animator>();
   _rotationSmoothing = getComponent<engine::RotationSmoothing>();
+  _player = getComponentInParent<game::Player>(true);
   _cachedLocalPosition = transform().localPosition();
 }
 

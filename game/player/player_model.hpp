@@ -18,6 +18,8 @@ class Transform;
 
 namespace game {
 
+class Player;
+
 class PlayerModel : public engine::Component {
   HR_COMPONENT(PlayerModel)
 
@@ -27,6 +29,7 @@ class PlayerModel : public engine::Component {
   engine::Transform* RightHand() const { return _rightHand.get(); }
   engine::Animator* Animator() const { return _animator.get(); }
   engine::RotationSmoothing* RotationSmoothing() const { return _rotationSmoothing.get(); }
+  game::Player* Player() const { return _player.get(); }
 
   void restoreLocalPosition();
   void restoreLocalRotation();
@@ -49,6 +52,7 @@ class PlayerModel : public engine::Component {
   engine::Ref<engine::Transform> _rightHand;
   engine::Ref<engine::Animator> _animator;
   engine::Ref<engine::RotationSmoothing> _rotationSmoothing;
+  engine::Ref<game::Player> _player;
 };
 
 }  // namespace game

@@ -2,6 +2,8 @@
 // The character's types in scene files.
 #include "engine/data/type_registry.hpp"
 #include "game/game_registration.hpp"
+#include "game/player/player.hpp"
+#include "game/player/player_animation.hpp"
 #include "game/player/player_fever_mode.hpp"
 #include "game/player/player_model.hpp"
 
@@ -10,6 +12,12 @@ namespace game {
 void registerPlayerTypes() {
   engine::registerComponent<PlayerFeverMode>();
   engine::registerComponent<PlayerModel>();
+  engine::registerComponent<PlayerAnimationController>();
+  engine::registerComponent<PlayerAdditionalAnimatorController>();
+  engine::registerComponent<Player>();
+  engine::registerComponent<PlayerTrigger>();
+  engine::registerComponent<PlayerFinishZoneTarget>();
+  registerPlayerAnimationSelectors();
 }
 
 }  // namespace game

@@ -29,6 +29,13 @@ class MeshFilterStandIn : public Component {
   std::string mesh;
 };
 
+// The game's skin root; the engine's tests only need its fields accepted.
+class PlayerModelStandIn : public Component {
+ public:
+  std::string typeName() const override { return "PlayerModel"; }
+  Ref<Transform> root;
+};
+
 class MeshRendererStandIn : public Component {
  public:
   std::string typeName() const override { return "MeshRenderer"; }
@@ -81,6 +88,12 @@ void useGameAssets() {
   if (!renderer || renderer->type() == typeid(MeshRendererStandIn)) {
     registerComponent<MeshRendererStandIn>("MeshRenderer", [](TypeBuilder<MeshRendererStandIn>& t) {
       t.field("materials", &MeshRendererStandIn::materials);
+    });
+  }
+  const TypeInfo* model = TypeRegistry::find("PlayerModel");
+  if (!model || model->type() == typeid(PlayerModelStandIn)) {
+    registerComponent<PlayerModelStandIn>("PlayerModel", [](TypeBuilder<PlayerModelStandIn>& t) {
+      t.field("_root", &PlayerModelStandIn::root);
     });
   }
   const std::string dir = gameAssetsDir();

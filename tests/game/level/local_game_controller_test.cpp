@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/type_registration.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/materials.hpp"
 #include "engine/render/render_settings.hpp"
+#include "engine/tween/tween_module.hpp"
+#include "game/player/player.hpp"
 #include "tests/game/level/level_test_support.hpp"
+#include "tests/game/player/player_fixture.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
@@ -139,6 +145,35 @@ TEST_F(LocalGameControllerTest, BadRenderSettingsAreRefusedNamingTheField) {
     EXPECT_NE(error.find(c.inError), std::string::npos) << error;
   }
   EXPECT_FALSE(engine::RenderSettings::fog()) << "nothing was applied";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LocalGameControllerTest, StartingTheLevelStartsItsCharacter) {
+  world.engine().addModule<engine::PhysicsWorld>();
+  world.engine().addModule<engine::TweenModule>();
+  engine::registerEngineTypes();
+  player_test::useGameLayers();
+  levels.scenes[1] = player_test::trackScene(R"({"name": "Level", "components": [
+      {"type": "LocalGameController", "fields": {"_startAutomatically": true}}]})");
+  ASSERT_TRUE(engine::SceneManager::loadSceneNow(1));
+  auto* player = engine::findObjectOfType<game::Player>();
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->CurrentMode(), game::Player::Mode::Waiting);
+  world.tick();
+  EXPECT_EQ(player->CurrentMode(), game::Player::Mode::Running);
+  EXPECT_TRUE(player->InputController()->IsActive());
+}
+
+TEST_F(LocalGameControllerTest, ALevelWithoutACharacterSaysSoWhenStarted) {
+  levels.scenes[1] = R"({"objects": [{"name": "Level", "components": [
+    {"type": "LocalGameController"}]}]})";
+  ASSERT_TRUE(engine::SceneManager::loadSceneNow(1));
+  engine::test::LogCapture log;
+  engine::findObjectOfType<game::LocalGameController>()->startLocalGame();
+  EXPECT_TRUE(log.contains("the level has no Player to start"));
 }
 
 }  // namespace

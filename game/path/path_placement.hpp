@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// Placing things along a track without typing world coordinates: PathPlacement puts its
+// own object at a distance along a path with a sideways offset; PathRow spawns a template
+// at even steps along the path, in a straight row, a diagonal, or an arc to one side or
+// upwards. Both place once, when they wake, so a level's objects stand where the track
+// says before the first frame.
+#pragma once
+
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+#include "engine/data/asset_ref.hpp"
+#include "engine/data/component_macro.hpp"
+#include "engine/math/math.hpp"
+
+namespace engine {
+class BezierPath;
+}
+
+namespace game {
+
+// World pose at `distance` along `path` (clamped to its ends), `offset` to the right of the
+// direction of travel and `height` above it, facing along the path.
+struct PathPose {
+  engine::Vector3 position{0, 0, 0};
+  engine::Quaternion rotation{1, 0, 0, 0};
+};
+PathPose poseAlongPath(const engine::BezierPath& path, float distance, float offset, float height);
+
+class PathPlacement : public engine::Component {
+  HR_COMPONENT(PathPlacement)
+
+ public:
+  void place();
+
+ protected:
+  void awake() override;
+
+ private:
+  engine::Ref<engine::BezierPath> _path;
+  float _distance = 0.0f;
+  // The distance counts back from the path's end (the finish, a last gap).
+  bool _fromEnd = false;
+  float _offset = 0.0f;
+  float _height = 0.0f;
+  bool _alignToPath = true;
+};
+
+class PathRow : public engine::Component {
+  HR_COMPONENT(PathRow)
+
+ public:
+  int SpawnedCount() const { return _spawned; }
+
+ protected:
+  void awake() override;
+
+ private:
+  engine::Ref<engine::BezierPath> _path;
+  engine::PrefabRef _template;
+  float _startDistance = 0.0f;
+  int _count = 1;
+  float _spacing = 2.0f;
+  float _offset = 0.0f;
+  // Added sideways by the last copy, in even steps: a diagonal row.
+  float _offsetShift = 0.0f;
+  // Added at the middle of the row, nothing at its ends (a half sine).
+  float _arcOffset = 0.0f;
+  float _arcHeight = 0.0f;
+  float _height = 0.0f;
+  int _spawned = 0;
+};
+
+}  // namespace game
