@@ -327,4 +327,128 @@ TEST_F(GameFlowTest, CashIsWrittenThroughOnEveryChangeAndKeptForTheNextStart) {
   EXPECT_GE(events[*rewrite]["frame"].get<int>(), kStartedFrame) << "no first-launch reset";
 }
 
+// [SECTION] The run: the character on the shipped levels, seen through the state lines.
+
+struct RunFlowTest : GameFlowTest {
+  // The player object of every state line from `from` on.
+  std::vector<json> playerStates(int from = 0) const {
+    std::vector<json> out;
+    for (const auto& e : ofKind("state")) {
+      if (e["frame"].get<int>() >= from && e["player"].is_object()) out.push_back(e["player"]);
+    }
+    return out;
+  }
+  std::vector<std::string> modes() const {
+    std::vector<std::string> out;
+    for (const auto& e : ofKind("player_mode")) out.push_back(e["mode"]);
+    return out;
+  }
+  // A finger put down and moved a step every frame to `toX`, then held there.
+  static std::string drag(int frame, double fromX, double toX, int frames) {
+    std::string out = "{\"frame\": " + std::to_string(frame) + ", \"down\": [" +
+                      std::to_string(fromX) + ", 0.3]}";
+    for (int i = 1; i <= frames; ++i) {
+      const double x = fromX + (toX - fromX) * i / frames;
+      out += ", {\"frame\": " + std::to_string(frame + i) + ", \"move\": [" + std::to_string(x) +
+             ", 0.3]}";
+    }
+    return out;
+  }
+};
+
+TEST_F(RunFlowTest, ATapStartsTheRunAndTheCharacterRunsAlongTheTrack) {
+  play({tap(kStartedFrame, 0.5, 0.4)}, kStartedFrame + 300, {"--state-every", "20"});
+  std::vector<json> before = playerStates();
+  ASSERT_FALSE(before.empty()) << "the level has a character";
+  EXPECT_EQ(before.front()["mode"], "Waiting");
+  EXPECT_EQ(before.front()["hoops"], 1) << "a new skin starts with one hoop";
+  std::vector<json> after = playerStates(kStartedFrame + 20);
+  ASSERT_GE(after.size(), 10u);
+  for (size_t i = 1; i < after.size(); ++i) {
+    EXPECT_GT(after[i]["position"][2].get<double>(), after[i - 1]["position"][2].get<double>());
+    EXPECT_GE(after[i]["progress"].get<double>(), after[i - 1]["progress"].get<double>());
+    EXPECT_EQ(after[i]["mode"], "Running");
+    EXPECT_TRUE(after[i]["input"].get<bool>());
+  }
+  EXPECT_GT(after.back()["progress"].get<double>(), 0.1);
+  EXPECT_LT(after.back()["progress"].get<double>(), 1.0);
+  EXPECT_EQ(modes(), (std::vector<std::string>{"Waiting", "Running"}));
+}
+
+TEST_F(RunFlowTest, AHeldDragMovesTheCharacterSidewaysWithinTheTracksWidth) {
+  // Level 1 runs straight down the middle for its first fifty metres.
+  const int down = kStartedFrame + 30;
+  play({tap(kStartedFrame, 0.5, 0.4), drag(down, 0.5, 0.95, 40)}, kStartedFrame + 200,
+       {"--state-every", "10"});
+  double widest = 0;
+  for (const json& p : playerStates(down)) {
+    const double x = p["position"][0].get<double>();
+    EXPECT_LE(std::abs(x), 2.5) << "the road is five metres wide";
+    widest = std::max(widest, x);
+  }
+  EXPECT_GT(widest, 1.5) << "a drag to the right moves it to the right";
+}
+
+TEST_F(RunFlowTest, RunningThroughARowOfPickupsRaisesTheHoopsByTheRowsCount) {
+  // Level 1's first row: five hoops down the middle, ten to twenty metres in.
+  play({tap(kStartedFrame, 0.5, 0.4)}, kStartedFrame + 360, {"--state-every", "10"});
+  int beforeRow = -1, afterRow = -1;
+  for (const json& p : playerStates(kStartedFrame)) {
+    const double z = p["position"][2].get<double>();
+    if (z < 9 && beforeRow < 0) beforeRow = p["hoops"];
+    if (z > 22 && z < 28) afterRow = p["hoops"];
+  }
+  EXPECT_EQ(beforeRow, 1);
+  EXPECT_EQ(afterRow, 6);
+}
+
+TEST_F(RunFlowTest, ARunLeftAloneOnEveryLevelReachesTheFinishInHalfAMinuteToAMinute) {
+  for (int level = 1; level <= 3; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    play({tap(kStartedFrame, 0.5, 0.4)}, kStartedFrame + 60 * 65,
+         {"--level", std::to_string(level), "--state-every", "60"});
+    std::optional<size_t> started = find("player_mode", "mode", "Running");
+    std::optional<size_t> finished = find("player_mode", "mode", "PlatformFinish");
+    ASSERT_TRUE(started && finished) << "it never stalls on the way";
+    const double seconds =
+        (events[*finished]["frame"].get<int>() - events[*started]["frame"].get<int>()) / 60.0;
+    EXPECT_GE(seconds, 30.0);
+    EXPECT_LE(seconds, 60.0);
+    std::vector<json> states = playerStates();
+    EXPECT_GT(states.back()["progress"].get<double>(), 0.95);
+    EXPECT_EQ(states.back()["mode"], "PlatformFinish");
+    EXPECT_FALSE(find("player_mode", "mode", "Fallen")) << "the bridge is crossed";
+  }
+}
+
+TEST_F(RunFlowTest, FallingOffTheBridgeFailsThenAnAdvertThenTheRestartMenuWhoseButtonReloads) {
+  // Held far to the right through level 1's narrow bridge, fifty metres in.
+  const int down = kStartedFrame + 30;
+  play({tap(kStartedFrame, 0.5, 0.4), drag(down, 0.5, 0.95, 40)}, kStartedFrame + 1500,
+       {"--state-every", "30"});
+  std::optional<size_t> fallen = find("player_mode", "mode", "Fallen");
+  ASSERT_TRUE(fallen);
+  std::optional<size_t> advert = find("publisher", "call", "showInterstitial", *fallen);
+  ASSERT_TRUE(advert);
+  EXPECT_EQ(events[*advert]["location"], "LevelFailed");
+  const int afterFall = events[*advert]["frame"].get<int>() - events[*fallen]["frame"].get<int>();
+  EXPECT_NEAR(afterFall, 120, 2) << "two seconds after the fall";
+  std::optional<size_t> menu = find("menu_shown", "menu", "RestartMenu", *advert);
+  ASSERT_TRUE(menu);
+  const int menuFrame = events[*menu]["frame"];
+
+  // The restart button reloads the level with a new character waiting.
+  const std::string release =
+      "{\"frame\": " + std::to_string(menuFrame + 10) + ", \"up\": [0.95, 0.3]}";
+  play({tap(kStartedFrame, 0.5, 0.4), drag(down, 0.5, 0.95, 40), release,
+        tap(menuFrame + 30, 0.5, 0.42)},
+       menuFrame + 120, {"--state-every", "30"});
+  EXPECT_EQ(loadedLevels(), (std::vector<int>{1, 1}));
+  std::optional<size_t> shown = find("menu_shown", "menu", "RestartMenu");
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(find("scene_loaded", "index", 1, *shown));
+  // The new level's character is made as the level loads, before the load is reported.
+  EXPECT_TRUE(find("player_mode", "mode", "Waiting", *shown)) << "a new character waits";
+}
+
 }  // namespace

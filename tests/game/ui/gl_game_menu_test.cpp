@@ -21,6 +21,7 @@
 #include "engine/ui/ui_module.hpp"
 #include "game/flow/game_controller.hpp"
 #include "game/game_registration.hpp"
+#include "game/player/player.hpp"
 #include "game/player/player_fever_mode.hpp"
 #include "game/ui/ui_cash.hpp"
 #include "game/ui/ui_fever_mode.hpp"
@@ -104,7 +105,11 @@ TEST_F(GlGameMenu, TheDisplayOverARunningLevel) {
   ASSERT_NE(menu, nullptr);
   world->run(0.6);  // the bar has popped in
 
-  // Most of the way along the level, three hoops before fever mode.
+  // Most of the way along the level, three hoops before fever mode. The level's character
+  // would write its own distance into the bar every frame: it stands still for the picture.
+  if (auto* player = engine::SceneManager::findObjectOfType<game::Player>()) {
+    player->setEnabled(false);
+  }
   game::UIProgressBar& bar = *menu->UIProgressBar();
   bar.setMinimum(100);
   bar.setMaximum(0);
