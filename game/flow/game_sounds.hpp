@@ -10,17 +10,18 @@
 namespace game::game_sounds {
 
 inline constexpr std::string_view Click = "click";      // any button of the interface
-inline constexpr std::string_view Pickup = "pickup";    // a hoop joins the stack; step: its size
+inline constexpr std::string_view Pickup = "pickup";    // a hoop joins; step: the hoops before it
 inline constexpr std::string_view Hit = "hit";          // an obstacle throws the hoops off
+inline constexpr std::string_view Fail = "fail";        // the run is lost (a hit or a fall)
 inline constexpr std::string_view Fever = "fever";      // fever mode begins
 inline constexpr std::string_view Chain = "chain";      // a hoop becomes a link of a swing chain
 inline constexpr std::string_view Coin = "coin";        // cash is paid
 inline constexpr std::string_view Diamond = "diamond";  // a diamond is won
-inline constexpr std::string_view Finish = "finish";    // the character reaches the finish
+inline constexpr std::string_view Finish = "finish";    // the character enters the finish zone
 inline constexpr std::string_view Claim = "claim";      // the end-of-level reward is claimed
 
-inline constexpr std::array<std::string_view, 9> kAll = {Click, Pickup,  Hit,    Fever, Chain,
-                                                         Coin,  Diamond, Finish, Claim};
+inline constexpr std::array<std::string_view, 10> kAll = {Click, Pickup, Hit,     Fail,   Fever,
+                                                          Chain, Coin,   Diamond, Finish, Claim};
 
 // Plays the sound while the sound setting is on. `step` raises the pitch of sounds that climb
 // with a count (the pickup chime with the stack). Main thread only.

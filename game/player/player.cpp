@@ -26,6 +26,7 @@
 #include "game/camera/player_vcams.hpp"
 #include "game/flow/ad_manager.hpp"
 #include "game/flow/game_controller.hpp"
+#include "game/flow/game_sounds.hpp"
 #include "game/hoops/hoop.hpp"
 #include "game/hoops/hoops_controller.hpp"
 #include "game/path/player_input_controller.hpp"
@@ -396,6 +397,7 @@ void Player::deactivate(float showRestartMenuDelay) {
   if (_restartRoutine) stopRoutine(_restartRoutine);
   if (_hitRoutine) stopRoutine(_hitRoutine);
   _restartRoutine = startRoutine(restartRoutine(showRestartMenuDelay));
+  if (IsMainPlayer) game_sounds::play(game_sounds::Fail);
   setMode(Mode::Fallen);
 }
 
@@ -436,6 +438,8 @@ void Player::pickupHoop(Hoop* hoop) {
     return;
   }
   if (hoops) hoops->addHoop(hoop);
+  // The chime climbs with the stack it joins.
+  if (IsMainPlayer) game_sounds::play(game_sounds::Pickup, count);
   if (CameraManager* cameras = _cameraManager.get())
     cameras->zoomOutBack(_zoomDelta, _zoomDuration);
   _previousCollisionData = {};
@@ -450,6 +454,7 @@ void Player::pickupHoop(Hoop* hoop) {
 void Player::obstacleCollision(const engine::Vector3& contactPoint, bool fallbackAnimation) {
   GameController* gc = _gameController.get();
   if (gc) gc->haptic(engine::HapticPattern::Failure);
+  if (IsMainPlayer) game_sounds::play(game_sounds::Hit);
   groundSnap(true);
   Collision::AnimationType reaction = Collision::AnimationType::Hit;
   bool fallBack = false;
@@ -509,6 +514,7 @@ void Player::activateFeverMode(bool activate) {
   if (activate) {
     if (IsMainPlayer) {
       playWind(true);
+      game_sounds::play(game_sounds::Fever);
       if (CameraManager* cameras = _cameraManager.get()) {
         cameras->zoomOutBack(_zoomDelta, _zoomDuration);
       }
@@ -654,6 +660,7 @@ void Player::activateSwingingV2(bool activateSwinging) {
 void Player::enterFinishZone(engine::Transform* targetPlace) {
   if (InFeverMode()) activateFeverMode(false);
   _inAction = true;
+  if (IsMainPlayer) game_sounds::play(game_sounds::Finish);
   if (UIProgressBar* bar = _progressBar.get()) bar->hide();
   hideFeverDisplay();
   if (auto* additional = AdditionalAnimatorController()) additional->enterFinishZone(true);

@@ -4,6 +4,7 @@
 // across a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -71,6 +72,57 @@ TEST_F(SoundProgramTest, TheSoundSwitchSilencesClicksAndTheSettingSurvivesAResta
   // And the start after that has it on from the first click.
   EXPECT_EQ(sounds({tap(f, kSettings)}, f + 30),
             (std::vector<std::string>{std::to_string(f + 1) + ":click"}));
+}
+
+// The sounds of the run itself, without the frames: what the character's moments played.
+std::vector<std::string> runSounds(const std::vector<std::string>& heard) {
+  std::vector<std::string> out;
+  for (const std::string& h : heard) {
+    const std::string name = h.substr(h.find(':') + 1);
+    if (name != "click" && name != "coin") out.push_back(name);
+  }
+  return out;
+}
+
+TEST_F(SoundProgramTest, ARunsMomentsAreHeardInOrderAndNoneWhileSoundIsOff) {
+  const int f = kMenuFrame;
+  // Level 1 left alone runs through its rows of hoops to the finish in under a minute.
+  const int end = f + 90 + 60 * 65;
+  const std::string start = tap(f + 90, {0.5, 0.4});
+  const std::vector<std::string> heard = runSounds(sounds({start}, end));
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.front(), "pickup");
+  EXPECT_EQ(heard.back(), "finish");
+  EXPECT_GE(std::count(heard.begin(), heard.end(), "pickup"), 5);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "finish"), 1);
+  for (const std::string& name : heard) {
+    EXPECT_TRUE(name == "pickup" || name == "fever" || name == "finish") << name;
+  }
+
+  // Sound switched off first: the same run is silent.
+  const std::vector<std::string> off = {tap(f, kSettings), tap(f + 30, kSoundSwitch),
+                                        tap(f + 60, kClose), start};
+  EXPECT_EQ(sounds(off, end), (std::vector<std::string>{std::to_string(f + 1) + ":click"}));
+  // Still off at the next start, without touching the panel.
+  EXPECT_TRUE(sounds({start}, end).empty());
+  // Switched back on, the run sounds as it did.
+  EXPECT_EQ(runSounds(sounds(off, end)), heard);
+}
+
+TEST_F(SoundProgramTest, AFallOffTheBridgeSighsAfterTheChimes) {
+  // Held far to the right through level 1's narrow bridge, fifty metres in.
+  const int f = kMenuFrame;
+  std::vector<std::string> script = {
+      tap(f, {0.5, 0.4}), "{\"frame\": " + std::to_string(f + 30) + ", \"down\": [0.5, 0.3]}"};
+  for (int i = 1; i <= 40; ++i) {
+    script.push_back("{\"frame\": " + std::to_string(f + 30 + i) + ", \"move\": [" +
+                     std::to_string(0.5 + 0.45 * i / 40.0) + ", 0.3]}");
+  }
+  const std::vector<std::string> heard = runSounds(sounds(script, f + 1500));
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back(), "fail");
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "fail"), 1);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "finish"), 0);
 }
 
 TEST_F(SoundProgramTest, ABrokenSoundBankIsNamedAndTheGameRunsOnSilent) {
