@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -170,6 +173,41 @@ TEST(Mixer, MasterVolumeScalesAndLoudSumsBendBelowFullScale) {
   quiet.play(soft.view());
   quiet.play(soft.view());
   EXPECT_NEAR(pull(quiet, 1)[0], 0.6f, 1e-6f);
+}
+
+TEST(Mixer, TheGamesThreadPlaysAndMutesWhileTheAudioThreadRenders) {
+  Mixer m(4, kRate, 2);
+  Dc clip(0.3f, 64);
+  std::atomic<bool> done{false};
+  std::atomic<float> loudest{0.0f};
+  std::atomic<int> buffers{0};
+  std::thread device([&] {
+    std::vector<float> out(2 * 32);
+    while (!done.load()) {
+      m.render(out.data(), 32);
+      for (float v : out) loudest.store(std::max(loudest.load(), std::abs(v)));
+      ++buffers;
+    }
+  });
+  // Until the device has rendered a good many buffers among the plays (bounded, so that a
+  // stalled device fails the test instead of hanging it).
+  int accepted = 0;
+  for (int i = 0; i < 20000 || (buffers.load() < 200 && i < 20000000); ++i) {
+    accepted += m.play(clip.view(), 1.0f, 0.5f + 0.001f * static_cast<float>(i % 1000));
+    if (i % 997 == 0) {
+      m.setMuted(true);
+      m.setMuted(false);
+    }
+    if (i % 100 == 0) std::this_thread::yield();
+  }
+  done = true;
+  device.join();
+  EXPECT_GT(accepted, 0);
+  EXPECT_GE(buffers.load(), 200);
+  EXPECT_LE(loudest.load(), 1.0f);
+  // Whatever was left queued plays out and ends.
+  for (int i = 0; i < 10; ++i) pull(m, 64);
+  EXPECT_EQ(m.activeVoices(), 0);
 }
 
 TEST(Mixer, RefusesEmptyClipsAndNonsenseArguments) {
