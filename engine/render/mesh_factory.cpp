@@ -196,4 +196,36 @@ std::shared_ptr<Mesh> MeshFactory::torus(float majorRadius, float minorRadius, i
   return b.build("torus", shading);
 }
 
+std::shared_ptr<Mesh> MeshFactory::gem(int facets) {
+  facets = std::max(facets, 3);
+  Builder b;
+  const float tableY = 0.5f;
+  const float girdleY = 0.2f;
+  const float tableRadius = 0.3f;
+  const float girdleRadius = 0.5f;
+  const Vector3 culet{0, -0.5f, 0};
+  const Vector3 centre{0, 0, 0};
+  // A facet with its own face normal, turned outwards from the stone's centre.
+  auto facet = [&](const Vector3& p0, const Vector3& p1, const Vector3& p2) {
+    Vector3 n = glm::cross(p1 - p0, p2 - p0);
+    if (glm::dot(n, (p0 + p1 + p2) / 3.0f - centre) < 0) n = -n;
+    b.triangle(b.vertex(p0, n, {0, 0}), b.vertex(p1, n, {1, 0}), b.vertex(p2, n, {0.5f, 1}));
+  };
+  const float step = 2 * kPi / static_cast<float>(facets);
+  auto girdle = [&](int i) {
+    return ring(step * static_cast<float>(i)) * girdleRadius + Vec3::up * girdleY;
+  };
+  // The table's corners sit between the girdle's, so the crown breaks into triangles.
+  auto table = [&](int i) {
+    return ring(step * (static_cast<float>(i) + 0.5f)) * tableRadius + Vec3::up * tableY;
+  };
+  for (int i = 0; i < facets; ++i) {
+    facet(girdle(i), girdle(i + 1), table(i));
+    facet(table(i), girdle(i + 1), table(i + 1));
+    facet(girdle(i), girdle(i + 1), culet);
+    facet(Vec3::up * tableY, table(i), table(i + 1));
+  }
+  return b.build("gem", Shading::Flat);
+}
+
 }  // namespace engine

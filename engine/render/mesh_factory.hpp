@@ -2,8 +2,8 @@
 // Procedural meshes in the sizes a level designer expects of built-in shapes: a unit cube,
 // a sphere of diameter 1, a cylinder and a capsule of height 2 and diameter 1 along Y, a
 // 10 × 10 plane facing +Y, a unit quad facing -Z (towards a camera looking along +Z) and a
-// torus lying in the XZ plane around the Y axis (a hoop). All are centred on the origin and
-// flat-shaded unless told otherwise.
+// torus lying in the XZ plane around the Y axis (a hoop) and a cut gem standing on its point
+// along Y. All are centred on the origin and flat-shaded unless told otherwise.
 #pragma once
 
 #include <memory>
@@ -33,6 +33,10 @@ class MeshFactory {
   static std::shared_ptr<Mesh> torus(float majorRadius = 0.5f, float minorRadius = 0.1f,
                                      int majorSegments = 32, int minorSegments = 12,
                                      Shading shading = Shading::Flat);
+  // A brilliant-cut stone of height 1 and girdle diameter 1: a flat table on top, a crown of
+  // triangular facets down to the girdle, and a pavilion narrowing to the point at the bottom.
+  // Every facet has its own vertices so that each one catches the light on its own.
+  static std::shared_ptr<Mesh> gem(int facets = 8);
 };
 
 }  // namespace engine

@@ -26,6 +26,7 @@ const std::map<std::string, Maker, std::less<>>& makers() {
       {"quad", [] { return MeshFactory::quad(); }},
       {"fade_quad", [] { return MeshFactory::fadeQuad(); }},
       {"torus", [] { return MeshFactory::torus(); }},
+      {"gem", [] { return MeshFactory::gem(); }},
   };
   return m;
 }

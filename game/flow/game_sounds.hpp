@@ -14,14 +14,15 @@ inline constexpr std::string_view Pickup = "pickup";    // a hoop joins; step: t
 inline constexpr std::string_view Hit = "hit";          // an obstacle throws the hoops off
 inline constexpr std::string_view Fail = "fail";        // the run is lost (a hit or a fall)
 inline constexpr std::string_view Fever = "fever";      // fever mode begins
+inline constexpr std::string_view Smash = "smash";      // a character in fever breaks an obstacle
 inline constexpr std::string_view Chain = "chain";      // a hoop becomes a link of a swing chain
 inline constexpr std::string_view Coin = "coin";        // cash is paid
 inline constexpr std::string_view Diamond = "diamond";  // a diamond is won
 inline constexpr std::string_view Finish = "finish";    // the character enters the finish zone
 inline constexpr std::string_view Claim = "claim";      // the end-of-level reward is claimed
 
-inline constexpr std::array<std::string_view, 10> kAll = {Click, Pickup, Hit,     Fail,   Fever,
-                                                          Chain, Coin,   Diamond, Finish, Claim};
+inline constexpr std::array<std::string_view, 11> kAll = {
+    Click, Pickup, Hit, Fail, Fever, Smash, Chain, Coin, Diamond, Finish, Claim};
 
 // Plays the sound while the sound setting is on. `step` raises the pitch of sounds that climb
 // with a count (the pickup chime with the stack). Main thread only.

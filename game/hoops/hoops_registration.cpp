@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The hoop types in scene files.
+// The hoop, obstacle and diamond types in scene files.
 #include "engine/data/type_registry.hpp"
 #include "game/game_registration.hpp"
+#include "game/hoops/diamond.hpp"
 #include "game/hoops/hoop.hpp"
 #include "game/hoops/hoops_controller.hpp"
+#include "game/hoops/moving_obstacles.hpp"
+#include "game/hoops/obstacle.hpp"
 #include "game/hoops/pickable_hoops_trigger.hpp"
 
 namespace game {
@@ -14,6 +17,11 @@ void registerHoopsTypes() {
   engine::registerComponent<HoopsRotationPoint>();
   engine::registerComponent<HoopsController>();
   engine::registerComponent<PickableHoopsTrigger>();
+  engine::registerComponent<Obstacle>();
+  engine::registerComponent<BlockObstacle>();
+  engine::registerComponent<BlockMover>();
+  engine::registerComponent<PendulumLoop>();
+  engine::registerComponent<Diamond>();
 }
 
 }  // namespace game

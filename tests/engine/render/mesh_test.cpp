@@ -51,6 +51,7 @@ const ShapeCase kShapes[] = {
      32 * 12 * 2,
      {2.5f, 0.5f, 2.5f},
      false},
+    {"gem", [] { return MeshFactory::gem(8); }, 8 * 4 * 3, 8 * 4, {1, 1, 1}, true},
 };
 
 TEST(MeshFactory, ShapesHaveTheirCountsSizesAndOutwardUnitNormals) {
@@ -207,7 +208,7 @@ TEST(Meshes, BuiltInsByNameAreSharedAndUnknownNamesAreNamed) {
     EXPECT_EQ(Meshes::get("builtin:" + name), a);
     EXPECT_EQ(a->name(), name);
   }
-  EXPECT_EQ(Meshes::names().size(), 8u);
+  EXPECT_EQ(Meshes::names().size(), 9u);
   std::string error;
   EXPECT_EQ(Meshes::get("builtin:donut", error), nullptr);
   EXPECT_NE(error.find("\"builtin:donut\""), std::string::npos) << error;
