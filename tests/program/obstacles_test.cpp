@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: MIT
+// Obstacles, fever and diamonds seen from outside: headless runs of a level laid out for
+// each case, driven by an input script, followed through the event log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/program/run_program.hpp"
+
+using nlohmann::json;
+
+namespace {
+
+std::string assetsDir() {
+  const char* env = std::getenv("HR_ASSETS");
+  return env ? env : "assets";
+}
+
+// The level's start waits for the boot scene's managers (see the game flow tests).
+constexpr int kStartedFrame = 420;
+constexpr int kFramesPerSecond = 60;
+
+// Something placed `distance` along the level's straight track.
+std::string placed(const std::string& name, const std::string& prefab, float distance,
+                   float offset = 0.0f, const std::string& overrides = "") {
+  return R"({"name": ")" + name + R"(", "components": [{"type": "PathPlacement", "fields": {
+      "_path": {"ref": 2}, "_distance": )" +
+         std::to_string(distance) + R"(, "_offset": )" + std::to_string(offset) +
+         R"(}}], "children": [{"prefab": ")" + prefab + R"(", "name": ")" + name + R"(")" +
+         (overrides.empty() ? "" : R"(, "overrides": [)" + overrides + "]") + "}]}";
+}
+
+// A straight level: ground, the track, the character and its finish, and `objects`.
+std::string level(const std::vector<std::string>& objects, int feverCount = 40,
+                  float feverDuration = 2.0f) {
+  std::string text = R"({"objects": [
+    {"name": "Level", "components": [{"type": "LocalGameController"}]},
+    {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 150], "components": [
+      {"type": "BoxCollider", "fields": {"size": [60, 1, 400]}}]},
+    {"name": "Track", "id": 2, "components": [{"type": "BezierPath", "fields": {
+      "_points": [[0, 0, 0], [0, 0, 50], [0, 0, 100], [0, 0, 150], [0, 0, 200], [0, 0, 250], [0, 0, 300]]}}]},
+    {"prefab": "prefabs/player", "id": 3, "name": "Player", "overrides": [
+      {"component": "SplineFollower", "fields": {"_spline": {"ref": 2}}},
+      {"path": "VisualHolder/FeverHoopHolder", "component": "PlayerFeverMode", "fields": {
+        "_feverModeHoopsCount": )" +
+                     std::to_string(feverCount) + R"(, "_feverModeDuration": )" +
+                     std::to_string(feverDuration) + R"(}}]},
+    {"name": "Finish", "components": [{"type": "PlayerFinishZoneTarget"},
+      {"type": "PathPlacement", "fields": {"_path": {"ref": 2}, "_distance": 0, "_fromEnd": true}}]},
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 7, -9], "rotation": [22, 0, 0],
+     "components": [{"type": "Camera"}]})";
+  for (const std::string& o : objects) text += ",\n    " + o;
+  return text + "]}";
+}
+
+struct ObstaclesTest : ::testing::Test {
+  std::string dir = program::makeTempDir();
+  std::vector<json> events;
+
+  void TearDown() override { program::removeTree(dir); }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+
+  // Plays `levelText` as the first level: a copy of the game's assets with it in place.
+  void play(const std::string& levelText, int framesAfterStart) {
+    namespace fs = std::filesystem;
+    fs::copy(assetsDir(), path("assets"), fs::copy_options::recursive);
+    program::writeFile(path("assets/scenes/level_1.json"), levelText);
+    program::writeFile(
+        path("script.json"),
+        R"({"events": [{"frame": )" + std::to_string(kStartedFrame) + R"(, "tap": [0.5, 0.45]}]})");
+    auto r = program::run({"--headless", "--frames",
+                           std::to_string(kStartedFrame + framesAfterStart), "--data-dir",
+                           path("data"), "--event-log", path("log.jsonl"), "--input-script",
+                           path("script.json"), "--assets", path("assets"), "--state-every", "10"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    events = program::readEventLog(path("log.jsonl"));
+    ASSERT_FALSE(events.empty());
+  }
+
+  std::vector<json> ofKind(const std::string& kind) const {
+    std::vector<json> out;
+    for (const auto& e : events) {
+      if (e["event"] == kind) out.push_back(e);
+    }
+    return out;
+  }
+  std::vector<std::string> modes() const {
+    std::vector<std::string> out;
+    for (const auto& e : ofKind("player_mode")) out.push_back(e["mode"]);
+    return out;
+  }
+  std::vector<std::string> outcomes() const {
+    std::vector<std::string> out;
+    for (const auto& e : ofKind("obstacle")) out.push_back(e["outcome"]);
+    return out;
+  }
+  std::optional<json> first(const std::string& kind, const std::string& field,
+                            const json& value) const {
+    for (const auto& e : events) {
+      if (e["event"] == kind && e.contains(field) && e[field] == value) return e;
+    }
+    return std::nullopt;
+  }
+  // The character in the last state line that has one (the program's last line comes after
+  // the level is gone).
+  json lastPlayer() const {
+    json out;
+    for (const auto& e : ofKind("state")) {
+      if (!e["player"].is_null()) out = e["player"];
+    }
+    return out;
+  }
+  int frameOfMode(const std::string& mode, int nth = 0) const {
+    for (const auto& e : ofKind("player_mode")) {
+      if (e["mode"] == mode && nth-- == 0) return e["frame"];
+    }
+    return -1;
+  }
+};
+
+TEST_F(ObstaclesTest, AHitEmptiesTheStackAndTheRunGoesOnUntilAHitWithNoHoopFailsTheLevel) {
+  play(level({placed("Wall", "prefabs/obstacles/wall", 14),
+              placed("Barrier", "prefabs/obstacles/barrier", 40)}),
+       12 * kFramesPerSecond);
+  EXPECT_EQ(outcomes(), (std::vector<std::string>{"hit", "hit"}));
+  EXPECT_EQ(modes(), (std::vector<std::string>{"Waiting", "Running", "Hit", "Running", "Fallen"}));
+  for (const auto& e : ofKind("player_mode")) {
+    if (e["mode"] == "Hit") {
+      EXPECT_EQ(e["hoops"], 0) << "the start hoop is gone";
+    }
+  }
+  const int fallen = frameOfMode("Fallen");
+  ASSERT_GT(fallen, 0);
+  auto inter = first("publisher", "location", "LevelFailed");
+  ASSERT_TRUE(inter) << "an interstitial before the restart menu";
+  EXPECT_GE((*inter)["frame"].get<int>(), fallen + 2 * kFramesPerSecond - 1);
+  auto restart = first("menu_shown", "menu", "RestartMenu");
+  ASSERT_TRUE(restart);
+  EXPECT_GE((*restart)["frame"].get<int>(), (*inter)["frame"].get<int>());
+  // Past the first wall, short of the barrier, and there it stays.
+  const json last = lastPlayer();
+  ASSERT_FALSE(last.is_null());
+  EXPECT_GT(last["position"][2].get<double>(), 30.0);
+  EXPECT_LT(last["position"][2].get<double>(), 40.0);
+}
+
+TEST_F(ObstaclesTest, FeverLastsItsRealTimeSmashesWhatItMeetsAndComesOnceALevel) {
+  // The first pickup starts fever (count 1); the stack and smash tests follow from there.
+  play(level({placed("Pickup_1", "prefabs/hoop_pickup", 6),
+              placed("Stack", "prefabs/obstacles/block_stack", 14),
+              placed("Wall", "prefabs/obstacles/wall", 22),
+              placed("Pickup_2", "prefabs/hoop_pickup", 60),
+              placed("Pickup_3", "prefabs/hoop_pickup", 66)},
+             /*feverCount=*/1, /*feverDuration=*/2.5f),
+       14 * kFramesPerSecond);
+  EXPECT_EQ(outcomes(), (std::vector<std::string>{"smashed", "smashed"}));
+  const std::vector<std::string> m = modes();
+  ASSERT_GE(m.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(m.begin(), m.begin() + 4),
+            (std::vector<std::string>{"Waiting", "Running", "Fever", "Running"}));
+  EXPECT_EQ(std::count(m.begin(), m.end(), "Fever"), 1) << "once a level";
+  const int start = frameOfMode("Fever");
+  const int end = frameOfMode("Running", 1);
+  EXPECT_NEAR(end - start, 2.5 * kFramesPerSecond, 2);
+  bool sawFever = false;
+  for (const auto& s : ofKind("state")) {
+    const int frame = s["frame"];
+    if (s["player"].is_null()) continue;
+    if (frame > start && frame < end) {
+      EXPECT_TRUE(s["player"]["fever"].get<bool>()) << "frame " << frame;
+      sawFever = true;
+    }
+    if (frame > end) {
+      EXPECT_FALSE(s["player"]["fever"].get<bool>()) << "frame " << frame;
+    }
+  }
+  EXPECT_TRUE(sawFever);
+  // The later pickups, past the fever count again, stay on the stack.
+  const json last = lastPlayer();
+  ASSERT_FALSE(last.is_null());
+  EXPECT_EQ(last["hoops"], 2);
+  EXPECT_GT(last["position"][2].get<double>(), 66.0) << "nothing stopped the run";
+}
+
+TEST_F(ObstaclesTest, ADiamondPaysItsCashOnceAndTheDisplayFollows) {
+  play(level({placed("Diamond_1", "prefabs/diamond", 10),
+              placed("Diamond_2", "prefabs/diamond", 16, 0.0f,
+                     R"({"component": "Diamond", "fields": {"_cashAmount": 25}})")}),
+       6 * kFramesPerSecond);
+  std::vector<int> cash;
+  for (const auto& e : ofKind("kv_write")) {
+    if (e["key"] == "CashAmount" && e["frame"].get<int>() > kStartedFrame)
+      cash.push_back(e["value"]);
+  }
+  EXPECT_EQ(cash, (std::vector<int>{10, 35}));
+  EXPECT_EQ(ofKind("state").back()["cash"], 35);
+  int sparkles = 0;
+  for (const auto& e : ofKind("sound")) sparkles += e["name"] == "diamond";
+  EXPECT_EQ(sparkles, 2);
+}
+
+}  // namespace
