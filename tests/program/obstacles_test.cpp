@@ -72,16 +72,34 @@ struct ObstaclesTest : ::testing::Test {
     namespace fs = std::filesystem;
     fs::copy(assetsDir(), path("assets"), fs::copy_options::recursive);
     program::writeFile(path("assets/scenes/level_1.json"), levelText);
-    program::writeFile(
-        path("script.json"),
-        R"({"events": [{"frame": )" + std::to_string(kStartedFrame) + R"(, "tap": [0.5, 0.45]}]})");
+    run(path("assets"), {}, framesAfterStart);
+  }
+
+  // Plays the assets in `assets` with `moves` (script events after the starting tap).
+  void run(const std::string& assets, const std::vector<std::string>& moves, int framesAfterStart) {
+    std::string script =
+        R"({"events": [{"frame": )" + std::to_string(kStartedFrame) + R"(, "tap": [0.5, 0.45]})";
+    for (const std::string& m : moves) script += ", " + m;
+    program::writeFile(path("script.json"), script + "]}");
     auto r = program::run({"--headless", "--frames",
                            std::to_string(kStartedFrame + framesAfterStart), "--data-dir",
                            path("data"), "--event-log", path("log.jsonl"), "--input-script",
-                           path("script.json"), "--assets", path("assets"), "--state-every", "10"});
+                           path("script.json"), "--assets", assets, "--state-every", "10"});
     ASSERT_EQ(r.status, 0) << r.output;
     events = program::readEventLog(path("log.jsonl"));
     ASSERT_FALSE(events.empty());
+  }
+
+  // A finger put down at `fromX`, moved by `dx` of the screen's width over `frames`, lifted.
+  static std::string slide(int frame, double fromX, double dx, int frames) {
+    std::string out = R"({"frame": )" + std::to_string(frame) + R"(, "down": [)" +
+                      std::to_string(fromX) + ", 0.3]}";
+    for (int i = 1; i <= frames; ++i) {
+      out += R"(, {"frame": )" + std::to_string(frame + i) + R"(, "move": [)" +
+             std::to_string(fromX + dx * i / frames) + ", 0.3]}";
+    }
+    return out + R"(, {"frame": )" + std::to_string(frame + frames + 1) + R"(, "up": [)" +
+           std::to_string(fromX + dx) + ", 0.3]}";
   }
 
   std::vector<json> ofKind(const std::string& kind) const {
@@ -204,6 +222,22 @@ TEST_F(ObstaclesTest, ADiamondPaysItsCashOnceAndTheDisplayFollows) {
   int sparkles = 0;
   for (const auto& e : ofKind("sound")) sparkles += e["name"] == "diamond";
   EXPECT_EQ(sparkles, 2);
+}
+
+TEST_F(ObstaclesTest, ACarefulRunThroughTheFirstLevelReachesFeverAndSmashesTheBlockStack) {
+  // Down the middle through the first row, left past the first wall for the second row,
+  // back to the middle before the bridge: enough hoops for the level's fever count by the
+  // fourth row, and fever carries the character through the block stack behind it.
+  const int left = kStartedFrame + 230;
+  const int back = kStartedFrame + 340;
+  run(assetsDir(), {slide(left, 0.5, -1.0 / 3, 15), slide(back, 0.5, 1.0 / 3, 15)},
+      35 * kFramesPerSecond);
+  const std::vector<std::string> m = modes();
+  EXPECT_EQ(std::count(m.begin(), m.end(), "Fever"), 1);
+  EXPECT_EQ(std::count(m.begin(), m.end(), "Fallen"), 0);
+  ASSERT_FALSE(outcomes().empty());
+  EXPECT_EQ(outcomes().front(), "smashed") << "the first obstacle met is met in fever";
+  EXPECT_EQ(m.back(), "PlatformFinish");
 }
 
 }  // namespace

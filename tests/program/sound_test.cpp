@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,9 +96,10 @@ TEST_F(SoundProgramTest, ARunsMomentsAreHeardInOrderAndNoneWhileSoundIsOff) {
   EXPECT_EQ(heard.back(), "finish");
   EXPECT_GE(std::count(heard.begin(), heard.end(), "pickup"), 5);
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "finish"), 1);
-  for (const std::string& name : heard) {
-    EXPECT_TRUE(name == "pickup" || name == "fever" || name == "finish") << name;
-  }
+  // The moments of a run that does not fail: its pickups, the obstacles it runs into or
+  // smashes, the diamonds it takes, fever, the finish.
+  const std::set<std::string> moments = {"pickup", "hit", "smash", "diamond", "fever", "finish"};
+  for (const std::string& name : heard) EXPECT_TRUE(moments.count(name)) << name;
 
   // Sound switched off first: the same run is silent.
   const std::vector<std::string> off = {tap(f, kSettings), tap(f + 30, kSoundSwitch),
