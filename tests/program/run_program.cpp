@@ -39,15 +39,17 @@ static std::string quote(const std::string& s) {
   return out + "'";
 }
 
-RunResult run(const std::vector<std::string>& args, const std::string& cwd,
-              const std::vector<std::string>& unsetEnv) {
+namespace {
+
+RunResult runCommand(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd, const std::vector<std::string>& unsetEnv) {
   // Arguments are the test's own; quoting keeps spaces and quotes intact. Nothing from the
   // test's own working folder or environment may point the program at the assets.
   std::string cmd = "cd " +
                     quote(cwd.empty() ? std::filesystem::temp_directory_path().string() : cwd) +
                     " && env -u HR_ASSETS ";
   for (const auto& name : unsetEnv) cmd += "-u " + quote(name) + " ";
-  cmd += quote(binary());
+  cmd += quote(program);
   for (const auto& a : args) cmd += " " + quote(a);
   cmd += " 2>&1";
   RunResult r;
@@ -59,6 +61,18 @@ RunResult run(const std::vector<std::string>& args, const std::string& cwd,
   int status = pclose(p);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+}  // namespace
+
+RunResult run(const std::vector<std::string>& args, const std::string& cwd,
+              const std::vector<std::string>& unsetEnv) {
+  return runCommand(binary(), args, cwd, unsetEnv);
+}
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd) {
+  return runCommand(program, args, cwd, {});
 }
 
 std::vector<nlohmann::json> readEventLog(const std::string& path) {

@@ -25,6 +25,9 @@ void removeTree(const std::string& dir);
 // program runs without (DISPLAY, ...).
 RunResult run(const std::vector<std::string>& args, const std::string& cwd = {},
               const std::vector<std::string>& unsetEnv = {});
+// The same for another program built beside the game (a tool), by its path.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd = {});
 // Each line parsed; a line that is not valid JSON fails the calling test.
 std::vector<nlohmann::json> readEventLog(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -158,5 +159,36 @@ TEST_F(SoundProgramTest, ABrokenSoundBankIsNamedAndTheGameRunsOnSilent) {
   EXPECT_EQ(played, 0);
   EXPECT_GT(panels, 0);
 }
+
+#ifdef HR_RENDER_SOUNDS
+TEST_F(SoundProgramTest, TheRendererWritesAWavOfEverySoundAndRefusesBadOptions) {
+  const char* assets = std::getenv("HR_ASSETS");
+  ASSERT_NE(assets, nullptr);
+  const std::string out = dir + "/wav";
+  auto r =
+      program::runProgram(HR_RENDER_SOUNDS, {"--assets", assets, "--out", out, "--rate", "22050"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const json bank = json::parse(std::ifstream(std::string(assets) + "/audio/sounds.json"));
+  ASSERT_FALSE(bank["sounds"].empty());
+  for (const auto& [name, sound] : bank["sounds"].items()) {
+    SCOPED_TRACE(name);
+    std::ifstream wav(out + "/" + name + ".wav", std::ios::binary);
+    ASSERT_TRUE(wav) << r.output;
+    std::string header(44, '\0');
+    wav.read(header.data(), 44);
+    EXPECT_EQ(header.substr(0, 4), "RIFF");
+    EXPECT_EQ(header.substr(8, 4), "WAVE");
+    EXPECT_NE(r.output.find(name + " "), std::string::npos) << "its line of levels";
+  }
+  EXPECT_TRUE(std::filesystem::exists(out + "/pickup_steps.wav")) << "the climb, as played";
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--rate", "100"}, {"--volume", "2"}, {"--out"}}) {
+    auto refused = program::runProgram(HR_RENDER_SOUNDS, bad);
+    EXPECT_EQ(refused.status, 2) << bad[0];
+    EXPECT_NE(refused.output.find("usage: hr_render_sounds"), std::string::npos) << refused.output;
+  }
+}
+#endif
 
 }  // namespace
