@@ -101,6 +101,12 @@ TEST_F(SoundProgramTest, ARunsMomentsAreHeardInOrderAndNoneWhileSoundIsOff) {
   // smashes, the diamonds it takes, fever, the finish.
   const std::set<std::string> moments = {"pickup", "hit", "smash", "diamond", "fever", "finish"};
   for (const std::string& name : heard) EXPECT_TRUE(moments.count(name)) << name;
+  // Left alone it runs into one obstacle half way, with hoops to lose: chimes, the thud,
+  // more chimes, the cheer.
+  const auto hit = std::find(heard.begin(), heard.end(), "hit");
+  ASSERT_NE(hit, heard.end()) << "level 1's run left alone meets an obstacle";
+  EXPECT_GT(std::count(heard.begin(), hit, "pickup"), 0);
+  EXPECT_GT(std::count(hit, heard.end(), "pickup"), 0);
 
   // Sound switched off first: the same run is silent.
   const std::vector<std::string> off = {tap(f, kSettings), tap(f + 30, kSoundSwitch),
