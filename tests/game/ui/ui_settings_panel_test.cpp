@@ -19,6 +19,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "game/flow/game_controller.hpp"
 #include "game/flow/game_settings.hpp"
 #include "game/flow/game_sounds.hpp"
 #include "game/ui/ui_settings_checker.hpp"
@@ -278,6 +279,27 @@ TEST_F(SettingsPanelTest, ButtonsReachTheSdkAndTheBrowser) {
   EXPECT_EQ(browser.opened(),
             (std::vector<std::string>{engine::PlatformConfig::current().privacyPolicyUrl,
                                       engine::PlatformConfig::current().termsOfUseUrl}));
+}
+
+TEST_F(SettingsPanelTest, ThePanelOutlivesTheControllersSettings) {
+  // A panel that starts while the game controller runs uses the controller's settings...
+  store.setInt("soundOn", 1);
+  engine::GameObject* controllerObject = world.create("GameController");
+  controllerObject->addComponent<game::GameController>();
+  root = game::test::loadScene(kPanelScene);
+  panel = root->getComponent<UISettingsPanel>();
+  world.tick();
+  open();
+  button("Panel/Sound").click();
+  EXPECT_EQ(store.getInt("soundOn"), 0);
+  button("Panel/Sound").click();
+  EXPECT_EQ(store.getInt("soundOn"), 1);
+  // ...and, once the controller has gone with them, switches without writing anywhere.
+  engine::destroyImmediate(controllerObject);
+  button("Panel/Sound").click();
+  world.run(0.3);
+  EXPECT_EQ(store.getInt("soundOn"), 1);
+  EXPECT_EQ(checker("Panel/Sound").CheckerState(), State::Off);
 }
 
 TEST_F(SettingsPanelTest, CloseResetAndHideEndThePanelAndItsSubscriptions) {
