@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// One engine tick over 10,000 objects that each carry an update component.
+// One engine tick over 10,000 objects that each carry an update component, and the same
+// with components that switch others off and on in the middle of the update walk.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
@@ -25,6 +28,35 @@ class Counter : public engine::Component {
   void update() override { ++frames; }
 };
 
+// Switches the component `stride` places further on off and on again during its update:
+// the walk then has to find its place again.
+class Toggler : public engine::Component {
+ public:
+  engine::Component* other = nullptr;
+
+ protected:
+  void update() override {
+    other->setEnabled(false);
+    other->setEnabled(true);
+  }
+};
+
+void BM_TickWithToggledComponents(benchmark::State& state) {
+  engine::Engine engine;
+  const int count = static_cast<int>(state.range(0));
+  const int stride = 100;
+  std::vector<Counter*> counters;
+  for (int i = 0; i < count; ++i) {
+    counters.push_back(&engine::GameObject::create("Object")->addComponent<Counter>());
+  }
+  for (int i = 0; i + stride < count; i += stride) {
+    engine::GameObject::create("Toggler")->addComponent<Toggler>().other = counters[i + stride];
+  }
+  engine.tick(1.0 / 60);
+  for (auto _ : state) engine.tick(1.0 / 60);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 template <class T>
 void tickObjects(benchmark::State& state) {
   engine::Engine engine;
@@ -44,3 +76,4 @@ void BM_TickRotatingComponents(benchmark::State& state) { tickObjects<Spinner>(s
 
 BENCHMARK(BM_TickCountingComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickRotatingComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickWithToggledComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
