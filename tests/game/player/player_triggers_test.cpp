@@ -8,6 +8,7 @@
 #include "game/level/restart_trigger_zone.hpp"
 #include "game/path/path_placement.hpp"
 #include "tests/game/player/player_fixture.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
@@ -79,6 +80,51 @@ TEST(TrackObjects, ARunTakesTheRowInItsWaySetsOffItsTriggersAndFallsAtTheGap) {
   EXPECT_TRUE(r.player->PreviousCollisionData().FallFlatAnimation);
   const std::vector<std::string> modes = r.modes();
   EXPECT_EQ(modes, (std::vector<std::string>{"Waiting", "Running", "Balance", "Fallen"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrackObjects, RowsGoDiagonallyAndInArcsToTheSideAndUpwards) {
+  struct Case {
+    const char* fields;
+    float x[3];  // sideways of the three copies
+    float y[3];  // height above the track
+  };
+  const Case cases[] = {
+      {R"("_offset": -1, "_offsetShift": 2)", {-1, 0, 1}, {0, 0, 0}},
+      {R"("_arcOffset": 1.5)", {0, 1.5f, 0}, {0, 0, 0}},
+      {R"("_arcHeight": 1.2, "_height": 0.5)", {0, 0, 0}, {0.5f, 1.7f, 0.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    PlayerRun r(trackScene(std::string(R"({"name": "Row", "components": [{"type": "PathRow",
+        "fields": {"_path": {"ref": 2}, "_template": "prefabs/hoop_pickup",
+        "_startDistance": 30, "_count": 3, "_spacing": 4, )") +
+                           c.fields + "}}]}"));
+    auto pickups = engine::findObjectsOfType<game::PickableHoopsTrigger>();
+    ASSERT_EQ(pickups.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      const engine::Vector3 p = pickups[i]->transform().position();
+      EXPECT_NEAR(p.x, c.x[i], 1e-3f) << i;
+      EXPECT_NEAR(p.y, c.y[i], 1e-3f) << i;
+      EXPECT_NEAR(p.z, 30.0f + 4.0f * static_cast<float>(i), 1e-2f) << i;
+    }
+  }
+}
+
+TEST(TrackObjects, APlacementWithoutAPathSaysSoAndStaysPut) {
+  engine::test::LogCapture log;
+  PlayerRun r(trackScene(R"({"name": "Lost", "position": [5, 0, 5], "components": [
+      {"type": "PathPlacement", "fields": {"_distance": 10}}]})"));
+  EXPECT_TRUE(log.contains("no path (_path) to place it on"));
+  game::PathPlacement* lost = nullptr;
+  for (auto* p : engine::findObjectsOfType<game::PathPlacement>()) {
+    if (p->gameObject().name() == "Lost") lost = p;
+  }
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(lost->transform().position(), engine::Vector3(5, 0, 5));
 }
 
 }  // namespace
