@@ -32,4 +32,19 @@ void showLevelEndedInter(std::function<void()> then) {
   ads->showInter(ADManager::ADInterLocations::LevelEnded, std::move(then));
 }
 
+void showRewarded(ADManager::ADRewardedLocations location, std::function<void(bool)> done) {
+  GameController* controller = GameController::Instance();
+  ADManager* ads = controller ? controller->ADManagerObject() : nullptr;
+  if (!ads) {
+    // Nothing shown, so nothing may be paid.
+    if (done) done(false);
+    return;
+  }
+  ads->showRewarded(location, std::move(done));
+}
+
+void nextLevel() {
+  if (GameController* controller = GameController::Instance()) controller->nextLevel();
+}
+
 }  // namespace game::ui_access

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/platform/haptics.hpp"
+#include "game/flow/ad_manager.hpp"
 
 namespace game {
 
@@ -21,6 +22,9 @@ void haptic(engine::HapticPattern pattern);
 void restartLevel();
 // The interstitial at "LevelEnded"; `then` runs once it has closed (at once without one).
 void showLevelEndedInter(std::function<void()> then);
+// A rewarded advert at `location`; `done` gets false when none is there to show.
+void showRewarded(ADManager::ADRewardedLocations location, std::function<void(bool)> done);
+void nextLevel();
 
 }  // namespace ui_access
 }  // namespace game

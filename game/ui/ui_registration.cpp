@@ -11,6 +11,8 @@
 #include "game/ui/ui_base_menu.hpp"
 #include "game/ui/ui_bilboard.hpp"
 #include "game/ui/ui_cash.hpp"
+#include "game/ui/ui_end_level_menu.hpp"
+#include "game/ui/ui_end_level_meters.hpp"
 #include "game/ui/ui_fever_mode.hpp"
 #include "game/ui/ui_finish_zone_helper.hpp"
 #include "game/ui/ui_game_menu.hpp"
@@ -23,6 +25,7 @@
 #include "game/ui/ui_settings_checker.hpp"
 #include "game/ui/ui_settings_panel.hpp"
 #include "game/ui/ui_swipe_hint.hpp"
+#include "game/ui/ui_theme_unlocker.hpp"
 #include "game/ui/ui_version_text.hpp"
 
 namespace game {
@@ -56,6 +59,10 @@ void registerUiTypes() {
   engine::registerComponent<UIScoreBonusText>();
   engine::registerComponent<UIProgressBar>();
   engine::registerComponent<UIFeverMode>();
+  engine::registerComponent<UIEndLevelMenu>();
+  engine::registerComponent<UIEndLevelGift>();
+  engine::registerComponent<UIPlayerSilhouettes>();
+  engine::registerComponent<UIThemeUnlocker>();
 }
 
 }  // namespace game

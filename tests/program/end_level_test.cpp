@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+// How a finished level pays, seen from outside: the end-of-level menu after the finish, the
+// plain and the advert-backed claim, the gift meter's stored percent, and the next level
+// after the claim's delay, through the event log of headless runs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/program/run_program.hpp"
+
+using nlohmann::json;
+
+namespace {
+
+std::string assetsDir() {
+  const char* env = std::getenv("HR_ASSETS");
+  return env ? env : "assets";
+}
+
+// Viewport points of the end-of-level menu's buttons (a portrait screen of any size).
+constexpr const char* kClaim = "[0.5, 0.19]";
+constexpr const char* kBonus = "[0.5, 0.307]";
+
+struct EndLevelTest : ::testing::Test {
+  std::string dir = program::makeTempDir();
+  std::vector<json> events;
+
+  void TearDown() override { program::removeTree(dir); }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+
+  // Level 1 left to run to its finish after the first touch; then `tapAt` on the
+  // end-of-level menu half a second after it opens.
+  void finishAndTap(const char* tapAt, const std::string& sdk = {},
+                    const std::string& data = "data") {
+    std::string script = R"({"events": [{"frame": 420, "tap": [0.5, 0.4]})";
+    if (tapAt)
+      script += R"(, {"after": "EndLevelMenu", "frame": 30, "tap": )" + std::string(tapAt) + "}";
+    script += "]}";
+    program::writeFile(path("script.json"), script);
+    std::vector<std::string> args{"--headless",
+                                  "--frames",
+                                  "3000",
+                                  "--data-dir",
+                                  path(data),
+                                  "--event-log",
+                                  path("log.jsonl"),
+                                  "--input-script",
+                                  path("script.json"),
+                                  "--assets",
+                                  assetsDir(),
+                                  "--level",
+                                  "1"};
+    if (!sdk.empty()) {
+      program::writeFile(path("sdk.json"), sdk);
+      args.insert(args.end(), {"--sdk-config", path("sdk.json")});
+    }
+    auto r = program::run(args);
+    ASSERT_EQ(r.status, 0) << r.output;
+    events = program::readEventLog(path("log.jsonl"));
+  }
+  std::optional<size_t> find(const std::string& kind, const std::string& field = {},
+                             const json& value = {}, size_t from = 0) const {
+    for (size_t i = from; i < events.size(); ++i) {
+      const json& e = events[i];
+      if (e["event"] != kind) continue;
+      if (!field.empty() && (!e.contains(field) || e[field] != value)) continue;
+      return i;
+    }
+    return std::nullopt;
+  }
+  // The last stored value of a key up to event `until`.
+  int stored(const std::string& key, size_t until) const {
+    int value = 0;
+    for (size_t i = 0; i < until && i < events.size(); ++i) {
+      if (events[i]["event"] == "kv_write" && events[i]["key"] == key) value = events[i]["value"];
+    }
+    return value;
+  }
+  int frameOf(size_t i) const { return events[i]["frame"]; }
+};
+
+TEST_F(EndLevelTest, ClaimsPayTheFixedRewardTheBonusOnlyAfterAWatchedAdvertThenTheNextLevel) {
+  struct Case {
+    const char* what;
+    const char* tap;
+    const char* sdk;
+    int paid;
+    bool nextLevel;
+  };
+  const Case cases[] = {
+      {"plain claim", kClaim, "", 15, true},
+      {"bonus, advert watched", kBonus,
+       R"({"rewardedReadyAfter": 0, "rewardedOutcome": "watched", "advertDuration": 0.5})", 45,
+       true},
+      {"bonus, advert closed", kBonus,
+       R"({"rewardedReadyAfter": 0, "rewardedOutcome": "closed", "advertDuration": 0.5})", 0,
+       false},
+      {"no tap: the menu waits", nullptr, "", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    finishAndTap(c.tap, c.sdk, std::string("data-") + std::to_string(&c - cases));
+    auto finish = find("player_mode", "mode", "PlatformFinish");
+    auto menu = find("menu_shown", "menu", "EndLevelMenu");
+    ASSERT_TRUE(finish && menu);
+    EXPECT_EQ(frameOf(*menu), frameOf(*finish));
+    const int before = stored("CashAmount", *menu + 1);
+    auto next = find("scene_loaded", "index", 2, *menu);
+    EXPECT_EQ(next.has_value(), c.nextLevel);
+    // Every coin has landed by the time the next level loads, or by the end of the run.
+    EXPECT_EQ(stored("CashAmount", next ? *next : events.size()) - before, c.paid);
+    if (next) {
+      auto claim = find("sound", "name", "claim", *menu);
+      ASSERT_TRUE(claim);
+      EXPECT_NEAR(frameOf(*next) - frameOf(*claim), 120, 3) << "two seconds after the claim";
+    } else {
+      EXPECT_FALSE(find("sound", "name", "claim", *menu));
+    }
+    // The gift meter moved on by its step on this first finished level.
+    EXPECT_EQ(stored("GiftFilledPercent", events.size()), 25);
+  }
+}
+
+}  // namespace
