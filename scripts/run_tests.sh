@@ -7,6 +7,11 @@ build=${1:-build}
 log="$build/test.log"
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 export SDL_AUDIODRIVER=dummy
+# Read only by a sanitizer build. Mesa's software GL driver leaks by design (its caches live
+# until exit): those reports, and only those, are suppressed.
+root=$(cd "$(dirname "$0")/.." && pwd)
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 jobs=${TEST_JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 # On a terminal the progress line is redrawn in place; in a CI log a line every tenth.

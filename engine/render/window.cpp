@@ -9,7 +9,40 @@
 #include "engine/core/log.hpp"
 #include "engine/core/screen.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
 namespace engine {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa keeps a few small allocations for the life of the process and unloads its driver
+// when the context goes. The leak check at exit then sees addresses in no module and
+// cannot tell the driver's leaks from ours. Marking the driver's libraries "never unload"
+// lets it name them, so that the suppressions can silence exactly those and nothing else.
+void keepGlDriverLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name && (std::strstr(name, "/dri/") || std::strstr(name, "libEGL_mesa") ||
+                     std::strstr(name, "libGLX_mesa") || std::strstr(name, "libgallium") ||
+                     std::strstr(name, "libLLVM") || std::strstr(name, "libglapi"))) {
+          dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+#else
+void keepGlDriverLoaded() {}
+#endif
+
+}  // namespace
 
 std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -45,6 +78,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     return nullptr;  // the destructor closes the window
   }
   SDL_GL_MakeCurrent(w->_window, w->_context);
+  keepGlDriverLoaded();
   // Adaptive vsync first (a late frame tears instead of waiting a whole refresh), then plain.
   w->_vsync = options.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
   if (!options.vsync) SDL_GL_SetSwapInterval(0);
