@@ -51,14 +51,14 @@ constexpr double kHeadlessFrame = 1.0 / 60.0;
 // SDL falls back to drivers that show nothing when no display server is reachable, and
 // the program would then run for ever with no window. Only a driver the user chose
 // explicitly is trusted without a display.
-std::string missingDisplay() {
+std::string missingDisplay(const std::string& program) {
   if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) return {};
   for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     if (const char* v = std::getenv(var); v && *v) return {};
   }
   return "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); run with "
-         "--headless, or under a virtual display: xvfb-run -a -s \"-screen 0 1280x1024x24\" "
-         "hooprunner";
+         "--headless, or under a virtual display: xvfb-run -a -s \"-screen 0 1280x1024x24\" " +
+         program;
 }
 
 // A windowed run plays through the sound device; headless runs, and machines where no
@@ -116,6 +116,7 @@ struct Application::State {
   int status = kExitOk;
   bool eventLogFailed = false;
   bool running = false;  // set up completely: frames may run
+  bool shutDown = false;
 
   int report(int status, const std::string& message, bool toEventLog = true) const {
     std::fprintf(stderr, "%s: %s\n", hooks.programName.c_str(), message.c_str());
@@ -146,7 +147,7 @@ std::optional<int> Application::State::readCommandLine() {
   }
   options = *parsed.options;
   if (options.help) {
-    std::fputs(usageText(hooks.options).c_str(), stdout);
+    std::fputs(usageText(hooks.options, hooks.programName).c_str(), stdout);
     return kExitOk;
   }
   Log::setConsoleLevel(options.logLevel);
@@ -154,7 +155,8 @@ std::optional<int> Application::State::readCommandLine() {
   if (hooks.registerTypes) hooks.registerTypes();
 
   if (options.validate) {
-    std::string dir = options.validate->empty() ? findAssetsDir(programPath) : *options.validate;
+    std::string dir = options.validate->empty() ? findAssetsDir(programPath, hooks.programName)
+                                                : *options.validate;
     if (dir.empty()) {
       return report(kExitBadInput, "no assets directory found; name one: --validate DIR", false);
     }
@@ -176,7 +178,7 @@ std::optional<int> Application::State::openInputs() {
   }
   // Said before anything else is built, so that it is the one line the user sees.
   if (!options.headless) {
-    if (std::string problem = missingDisplay(); !problem.empty()) {
+    if (std::string problem = missingDisplay(hooks.programName); !problem.empty()) {
       return report(kExitFailure, problem);
     }
   }
@@ -191,7 +193,8 @@ std::optional<int> Application::State::openInputs() {
     if (!loaded) return report(kExitBadInput, error);
     sdkConfig = *loaded;
   }
-  assetsDir = options.assetsDir.empty() ? findAssetsDir(programPath) : options.assetsDir;
+  assetsDir =
+      options.assetsDir.empty() ? findAssetsDir(programPath, hooks.programName) : options.assetsDir;
   if (assetsDir.empty()) {
     return report(kExitBadInput, "no assets directory found (set --assets DIR)");
   }
@@ -390,6 +393,8 @@ bool Application::step() {
 
 int Application::shutDown() {
   State& s = *_state;
+  if (s.shutDown) return s.status;
+  s.shutDown = true;
   if (s.running) Log::info("Ran {} frames ({:.2f} s of game time)", s.frame, Time::time());
   s.running = false;
   if (s.marksListener) EventLog::removeListener(s.marksListener);

@@ -21,13 +21,14 @@ bool parseNumber(const std::string& text, T& out) {
 
 }  // namespace
 
-std::string usageText(const std::vector<GameOption>& gameOptions) {
-  std::string text = R"(Usage: hooprunner [options]
+std::string usageText(const std::vector<GameOption>& gameOptions, const std::string& program) {
+  std::string text = "Usage: " + program + R"( [options]
 
   --headless              run without a window (fixed 1/60 s frames)
   --frames N              stop after N frames
   --seed S                seed of the shared random generator (default 1)
-  --data-dir DIR          where saved progress lives (default: $XDG_DATA_HOME/hooprunner)
+  --data-dir DIR          where saved progress lives (default: $XDG_DATA_HOME/)" +
+                     program + R"()
   --assets DIR            the game's assets directory (default: found next to the program)
   --input-script FILE     play timed touches and keys from a JSON script
   --event-log FILE        write one JSON line per observable event

@@ -51,6 +51,8 @@ struct ParseResult {
 
 ParseResult parseOptions(const std::vector<std::string>& args,
                          const std::vector<GameOption>& gameOptions = {});
-std::string usageText(const std::vector<GameOption>& gameOptions = {});
+// `program` names the program (and its data folder) in the text.
+std::string usageText(const std::vector<GameOption>& gameOptions = {},
+                      const std::string& program = "game");
 
 }  // namespace engine

@@ -19,13 +19,13 @@ std::string defaultDataDir(const std::string& folder) {
   return folder + "-data";
 }
 
-std::string findAssetsDir(const std::string& programPath) {
+std::string findAssetsDir(const std::string& programPath, const std::string& folder) {
   std::error_code ec;
   auto isAssets = [&](const fs::path& p) { return fs::is_regular_file(p / "build.json", ec); };
   if (const char* env = std::getenv("HR_ASSETS"); env && *env) return env;
   fs::path exe = fs::weakly_canonical(fs::path(programPath), ec).parent_path();
   for (fs::path candidate : {exe / "assets", exe.parent_path() / "assets",
-                             exe.parent_path() / "share" / "hooprunner" / "assets"}) {
+                             exe.parent_path() / "share" / folder / "assets"}) {
     if (isAssets(candidate)) return candidate.string();
   }
 #ifdef HR_SOURCE_ASSETS

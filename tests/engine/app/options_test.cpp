@@ -114,6 +114,12 @@ TEST_F(GameOptionsTest, AreListedInTheUsageText) {
   EXPECT_EQ(engine::usageText().find("--color"), std::string::npos);
 }
 
+TEST(Options, TheUsageTextNamesTheProgramAndItsDataFolder) {
+  std::string usage = engine::usageText({}, "racer");
+  EXPECT_EQ(usage.rfind("Usage: racer [options]\n", 0), 0u) << usage;
+  EXPECT_NE(usage.find("(default: $XDG_DATA_HOME/racer)\n"), std::string::npos) << usage;
+}
+
 }  // namespace
 
 namespace {
