@@ -5,6 +5,18 @@
 #include "engine/path/road_mesh_generator.hpp"
 #include "engine/physics/mesh_collider.hpp"
 
+namespace engine {
+
+MeshCollider& RoadMeshGenerator::addMeshCollider(const PhysicsMaterial& material) {
+  GameObject& holder = *meshHolder();
+  auto& collider = holder.addComponent<MeshCollider>();
+  collider.setMaterial(material);
+  if (_triangles) collider.setMesh(_triangles);
+  return collider;
+}
+
+}  // namespace engine
+
 namespace engine::detail {
 
 std::shared_ptr<const TriangleMesh> makeTriangleMesh(const RoadGeometry& geometry) {

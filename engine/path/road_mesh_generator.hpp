@@ -27,6 +27,8 @@ class BezierPath;
 class GameObject;
 class Material;
 class Mesh;
+class MeshCollider;
+struct PhysicsMaterial;
 struct TriangleMesh;
 
 class RoadMeshGenerator final : public Component {
@@ -64,6 +66,11 @@ class RoadMeshGenerator final : public Component {
   // Builds the mesh now. False, with a logged reason, when there is no path or the path
   // has no length; the previous mesh then stays.
   bool rebuild();
+
+  // A new MeshCollider on the mesh holder, with `material` and the last build's triangles
+  // (none before the first build): a collider added at run time would otherwise stay empty
+  // until the next rebuild. Later rebuilds feed it like every other collider there.
+  MeshCollider& addMeshCollider(const PhysicsMaterial& material);
 
   // The last build, in the holder's local space.
   const RoadGeometry& geometry() const { return _geometry; }

@@ -2,6 +2,8 @@
 // The path-following and steering types in scene files.
 #include "engine/data/type_registry.hpp"
 #include "game/game_registration.hpp"
+#include "game/path/balance_zone_trigger.hpp"
+#include "game/path/change_path_trigger.hpp"
 #include "game/path/direction_provider.hpp"
 #include "game/path/follow_target.hpp"
 #include "game/path/path_placement.hpp"
@@ -10,6 +12,9 @@
 #include "game/path/player_keyboard_input.hpp"
 #include "game/path/player_movement_controller.hpp"
 #include "game/path/player_path_follower.hpp"
+#include "game/path/shortcut_controller.hpp"
+#include "game/path/spline.hpp"
+#include "game/path/spline_border.hpp"
 #include "game/path/spline_follower.hpp"
 #include "game/path/spline_input.hpp"
 #include "game/path/turn_towards_direction.hpp"
@@ -44,6 +49,16 @@ void registerGamePathTypes() {
   engine::registerComponent<FollowTarget>();
   engine::registerComponent<PlayerPathFollower>();
   engine::registerComponent<TurnTowardsPathFollower>();
+  engine::registerEnum<SplineBorderType>("SplineBorderType",
+                                         {{"Default", SplineBorderType::Default},
+                                          {"Left", SplineBorderType::Left},
+                                          {"Right", SplineBorderType::Right}});
+  engine::registerComponent<Spline>();
+  engine::registerComponent<SplinesController>();
+  engine::registerComponent<SplineBorder>();
+  engine::registerComponent<ChangePathTrigger>();
+  engine::registerComponent<ShortcutController>();
+  engine::registerComponent<BalanceZoneTrigger>();
 }
 
 }  // namespace game

@@ -70,5 +70,43 @@ TEST_F(RoadColliderTest, ARebuildMovesTheCollider) {
   EXPECT_TRUE(rayDown(centre + path.normalAtDistance(10.0f) * 2.5f + Vector3(0, 5, 0), hit));
 }
 
+// A track's collider is made when the level starts, after the road was built: it must not
+// wait for a rebuild to be solid, and later rebuilds still reach it.
+TEST_F(RoadColliderTest, AColliderAddedAfterTheBuildTakesTheRoadAndFollowsRebuilds) {
+  const PhysicsMaterial grip{0.9f, 0.1f};
+  MeshCollider& late = road.addMeshCollider(grip);
+  EXPECT_EQ(&late.gameObject(), holder);
+  EXPECT_FLOAT_EQ(late.material().friction, 0.9f);
+  EXPECT_FLOAT_EQ(late.material().bounciness, 0.1f);
+  ASSERT_NE(late.mesh(), nullptr);
+  EXPECT_EQ(late.mesh(), road.triangleMesh());
+  destroy(&collider);
+  world.tick();
+  Vector3 centre = path.pointAtDistance(10.0f, EndOfPathInstruction::Stop);
+  RaycastHit hit;
+  ASSERT_TRUE(rayDown(centre + Vector3(0, 5, 0), hit));
+  EXPECT_EQ(hit.collider, &late);
+
+  road.setRoadWidth(3.0f);
+  world.tick();
+  EXPECT_EQ(late.mesh(), road.triangleMesh());
+  EXPECT_TRUE(rayDown(centre + path.normalAtDistance(10.0f) * 2.5f + Vector3(0, 5, 0), hit));
+}
+
+TEST(RoadColliderBeforeBuild, AColliderAddedBeforeAnyBuildStaysEmptyUntilTheFirst) {
+  test::TestWorld world;
+  world.engine().addModule<PhysicsWorld>();
+  GameObject* track = world.create("Track");
+  BezierPath& path = track->addComponent<BezierPath>();
+  RoadMeshGenerator& road = track->addComponent<RoadMeshGenerator>();
+  MeshCollider& collider = road.addMeshCollider({});
+  EXPECT_EQ(collider.mesh(), nullptr);
+  ASSERT_TRUE(path.fromPoints({{0, 0, 0}, {0, 0, 20}}, false));
+  road.setPath(&path);
+  world.tick();
+  ASSERT_NE(collider.mesh(), nullptr);
+  EXPECT_EQ(collider.mesh(), road.triangleMesh());
+}
+
 }  // namespace
 }  // namespace engine
