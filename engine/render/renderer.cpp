@@ -17,7 +17,7 @@ bool Renderer::saveScreenshot(const std::string& path, std::string& error) const
 }
 
 void NullRenderer::renderFrame() {
-  detail::buildFramePlan(_plan, _planOptions);
+  if (_planFrames) detail::buildFramePlan(_plan, _planOptions);
   ++_frames;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What draws a frame. GlRenderer draws with OpenGL 3.3 into the current context; the null
-// renderer works out the same frame (visibility, order, statistics) and draws nothing, for
-// runs without a display. The game sees only this interface.
+// renderer draws nothing, for runs without a display, and works out the frame (visibility,
+// order, statistics) only when asked to. The game sees only this interface.
 #pragma once
 
 #include <cstdint>
@@ -43,9 +43,15 @@ class Renderer {
 
 class NullRenderer final : public Renderer {
  public:
+  // A headless run only counts its frames: the plan is most of a frame's work and nothing
+  // reads it. `planFrames` builds it anyway, for what checks visibility and statistics.
+  explicit NullRenderer(bool planFrames = false) : _planFrames(planFrames) {}
   void renderFrame() override;
   const char* name() const override { return "null"; }
   bool readFrame(PixelImage& out, std::string& error) const override;
+
+ private:
+  bool _planFrames;
 };
 
 // Writes rows-from-the-top RGB as a PNG; false with a reason naming the file.

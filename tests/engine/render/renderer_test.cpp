@@ -28,7 +28,7 @@ class RenderScene : public ::testing::Test {
   void SetUp() override {
     Screen::setSize(540, 960);
     RenderSettings::reset();
-    module = &world.engine().addModule<RenderModule>();
+    module = &world.engine().addModule<RenderModule>(std::make_unique<NullRenderer>(true));
     camera = &world.create("Camera")->addComponent<Camera>();
   }
   void TearDown() override { RenderSettings::reset(); }
@@ -75,6 +75,20 @@ TEST_F(RenderScene, HeadlessRunsDrawEveryFrameWithTheNullRenderer) {
   std::string error;
   EXPECT_FALSE(module->renderer().saveScreenshot("/tmp/never.png", error));
   EXPECT_NE(error.find("null renderer"), std::string::npos) << error;
+}
+
+TEST_F(RenderScene, TheDefaultNullRendererCountsFramesAndPlansNothing) {
+  module->setRenderer(nullptr);  // what a headless run gets
+  RenderModule& headless = *module;
+  int presented = 0;
+  headless.setPresent([&] { ++presented; });
+  place("Cube", {0, 0, 5}, opaque);
+  world.tick(3);
+  EXPECT_EQ(headless.renderer().framesRendered(), 3);
+  EXPECT_EQ(presented, 3);
+  EXPECT_EQ(headless.renderer().stats().cameras, 0);
+  EXPECT_EQ(headless.renderer().stats().drawCalls, 0);
+  EXPECT_TRUE(planOf(headless.renderer()).views.empty());
 }
 
 TEST_F(RenderScene, OnlyWhatTheCameraSeesIsDrawn) {
