@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The headless frame of the longest level with the character running (its steering, walker,
 // hoops, animators, pickups, triggers, tweens and the physics step), against the cost of the
-// physics step alone in the same world. The figure to watch is `frame_over_step`.
+// physics step alone in the same world. The figure to watch is `frame_over_step`; beside
+// it, `allocs_per_frame` counts the heap allocations of the game's frames (a counting
+// operator new for this program), a figure that should be 0 once the level runs steadily.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "engine/app/type_registration.hpp"
@@ -15,10 +20,31 @@
 #include "engine/core/time.hpp"
 #include "engine/data/data_layer.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/render/render_module.hpp"
 #include "engine/tween/tween_module.hpp"
 #include "game/game_registration.hpp"
 #include "game/hoops/hoops_controller.hpp"
 #include "game/player/player.hpp"
+
+namespace {
+std::atomic<long long> gAllocations{0};
+}  // namespace
+
+// These replace the global pair, so malloc and free do match here; the compiler, seeing a
+// free of what operator new returned, cannot tell.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -37,6 +63,8 @@ struct LevelRun {
     engine::Random::initState(1);
     physics = &engine.addModule<engine::PhysicsWorld>();
     engine.addModule<engine::TweenModule>();
+    // What a headless run draws with: the null renderer.
+    engine.addModule<engine::RenderModule>();
     engine::registerEngineTypes();
     game::registerGameTypes();
     std::string error;
@@ -62,11 +90,14 @@ void BM_LongestLevelFrameWithTheCharacterRunning(benchmark::State& state) {
   if (!run.start(state)) return;
   double frameSeconds = 0, stepSeconds = 0;
   int frames = 0, steps = 0;
+  long long allocations = 0;
   for (auto _ : state) {
     // One frame of the whole game...
+    const long long a0 = gAllocations.load(std::memory_order_relaxed);
     auto t0 = Clock::now();
     run.engine.tick(kFrame);
     auto t1 = Clock::now();
+    allocations += gAllocations.load(std::memory_order_relaxed) - a0;
     frameSeconds += std::chrono::duration<double>(t1 - t0).count();
     ++frames;
     // ...and one physics step of the same world, by itself.
@@ -85,6 +116,7 @@ void BM_LongestLevelFrameWithTheCharacterRunning(benchmark::State& state) {
   state.counters["frame_us"] = frameUs;
   state.counters["step_us"] = stepUs;
   state.counters["frame_over_step"] = frameUs / stepUs;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
   state.counters["hoops"] = run.player->HoopsController()->HoopsCount();
 }
 // Both the frame and the extra step move the character: 900 iterations stay in the run.

@@ -255,9 +255,15 @@ void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
 
   plan.lighting = lightingOf(options);
 
-  std::vector<Camera*> cameras = RenderWorld::cameras();
-  std::stable_sort(cameras.begin(), cameras.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+  // Depth order, ties as registered; an insertion sort of a handful of cameras into storage
+  // kept from frame to frame allocates nothing.
+  static std::vector<Camera*> cameras;
+  cameras.assign(RenderWorld::cameras().begin(), RenderWorld::cameras().end());
+  for (size_t i = 1; i < cameras.size(); ++i) {
+    for (size_t j = i; j > 0 && cameras[j]->depth() < cameras[j - 1]->depth(); --j) {
+      std::swap(cameras[j], cameras[j - 1]);
+    }
+  }
   plan.views.resize(cameras.size());
   plan.stats.cameras = static_cast<int>(cameras.size());
 
@@ -341,7 +347,9 @@ void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
         const auto& m = materials[std::min(static_cast<size_t>(s), materials.size() - 1)];
         if (!m || m->type() != MaterialType::Standard || mesh->subMesh(s).indexCount == 0) continue;
         DrawItem item{r, mesh, s, m.get(), model, distance, mirrored};
-        (m->transparent() ? v.transparent : v.opaque).push_back(item);
+        auto& list = m->transparent() ? v.transparent : v.opaque;
+        item.order = static_cast<uint32_t>(list.size());
+        list.push_back(item);
         ++plan.stats.drawCalls;
         plan.stats.triangles += mesh->subMesh(s).indexCount / 3;
       }
@@ -357,16 +365,19 @@ void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
       DrawItem item;
       item.particles = ps;
       item.distance = glm::length(b.center - v.position);
+      item.order = static_cast<uint32_t>(v.transparent.size());
       v.transparent.push_back(item);
       ++plan.stats.drawCalls;
       plan.stats.particles += ps->particleCount();
       plan.stats.triangles += static_cast<size_t>(ps->particleCount()) * 2;
     }
     shadows.finish();
-    std::stable_sort(v.opaque.begin(), v.opaque.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
-    std::stable_sort(v.transparent.begin(), v.transparent.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    std::sort(v.opaque.begin(), v.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+      return a.distance < b.distance || (a.distance == b.distance && a.order < b.order);
+    });
+    std::sort(v.transparent.begin(), v.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+      return a.distance > b.distance || (a.distance == b.distance && a.order < b.order);
+    });
   }
 }
 

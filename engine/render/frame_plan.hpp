@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/render/camera.hpp"
@@ -55,6 +56,9 @@ struct DrawItem {
   // Set for a particle system's draw (mesh and material are then null); these sort with
   // the transparent meshes.
   const ParticleSystem* particles = nullptr;
+  // Its place in its list as found: equal distances keep this order, without the buffer a
+  // stable sort allocates.
+  uint32_t order = 0;
 };
 
 // A mesh to outline, whole (every submesh), after the opaque meshes.

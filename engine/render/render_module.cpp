@@ -22,7 +22,7 @@ int RenderModule::addOverlayPass(int order, OverlayPass pass) {
   const int id = ++_nextOverlayId;
   auto at = std::upper_bound(_overlays.begin(), _overlays.end(), order,
                              [](int o, const Overlay& x) { return o < x.order; });
-  _overlays.insert(at, Overlay{id, order, std::move(pass)});
+  _overlays.insert(at, Overlay{id, order, std::make_shared<const OverlayPass>(std::move(pass))});
   return id;
 }
 
@@ -31,9 +31,12 @@ void RenderModule::removeOverlayPass(int id) {
 }
 
 void RenderModule::runOverlays() {
-  // A pass may remove itself (or another) while it runs.
-  auto passes = _overlays;
-  for (auto& o : passes) o.pass(*_renderer);
+  // A pass may remove itself (or another) while it runs: the snapshot keeps each alive and
+  // in place until the frame's passes are done.
+  _running.clear();
+  for (const Overlay& o : _overlays) _running.push_back(o.pass);
+  for (const auto& pass : _running) (*pass)(*_renderer);
+  _running.clear();
 }
 
 void RenderModule::lateUpdate() { CameraBrain::updateAll(); }

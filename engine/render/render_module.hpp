@@ -40,13 +40,17 @@ class RenderModule final : public EngineModule {
   struct Overlay {
     int id;
     int order;
-    OverlayPass pass;
+    // Shared so that a frame's snapshot of the list copies pointers, not the callables
+    // (which would allocate every frame).
+    std::shared_ptr<const OverlayPass> pass;
   };
   void runOverlays();
 
   std::unique_ptr<Renderer> _renderer;
   std::function<void()> _present;
   std::vector<Overlay> _overlays;
+  // The passes of the frame being drawn; its storage is kept from frame to frame.
+  std::vector<std::shared_ptr<const OverlayPass>> _running;
   int _nextOverlayId = 0;
   // The renderer calls runOverlays itself (inside its frame).
   bool _overlaysInFrame = false;
