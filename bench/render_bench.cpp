@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/screen.hpp"
@@ -22,6 +23,7 @@
 #include "engine/render/mesh_factory.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/meshes.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/render_module.hpp"
 #include "engine/render/render_settings.hpp"
@@ -221,8 +223,9 @@ GameObject* shape(const char* name, const std::shared_ptr<Mesh>& mesh, const Col
 }
 
 // What a level shows at its start: the camera behind the character, a track into the fog,
-// 20 trees and rocks beside it, 12 hoops and 8 obstacles on it.
-void buildLevel() {
+// 20 trees and rocks beside it, 12 hoops and 8 obstacles on it, 40 hoops carried around the
+// character. `hoop` is the hoops' mesh.
+void buildLevel(const std::shared_ptr<Mesh>& hoop) {
   RenderSettings::reset();
   RenderSettings::setFog(true);
   RenderSettings::setFogColor({0.95f, 0.83f, 0.79f, 1});
@@ -260,11 +263,15 @@ void buildLevel() {
       shape("Crown", crown, {0.3f, 0.75f, 0.35f, 1}, {side * 7, 2.6f, z}, {2.2f, 2.2f, 2.2f});
     }
   }
-  const auto hoop = MeshFactory::torus(0.6f, 0.12f, 32, 10);
   for (int i = 0; i < 12; ++i) {
-    GameObject* h = shape("Hoop", hoop, {1, 0.3f, 0.35f, 1},
-                          {static_cast<float>(i % 3 - 1) * 1.5f, 0.6f, 8.0f + i * 7.0f});
+    GameObject* h =
+        shape("Hoop", hoop, {1, 0.3f, 0.35f, 1},
+              {static_cast<float>(i % 3 - 1) * 1.5f, 0.6f, 8.0f + i * 7.0f}, {1.2f, 1.2f, 1.2f});
     h->transform().setRotation(euler(90, 0, 0));
+  }
+  for (int i = 0; i < 40; ++i) {
+    shape("Carried", hoop, {0.3f, 0.6f, 1, 1}, {0, 0.2f + static_cast<float>(i) * 0.06f, 0},
+          {1.7f, 1, 1.7f});
   }
   for (int i = 0; i < 8; ++i) {
     shape("Obstacle", rock, {0.25f, 0.5f, 1, 1},
@@ -284,8 +291,11 @@ const Look kLooks[] = {{"shadows high (map, msaa 4)", ShadowQuality::Map, 4},
                        {"shadow map, no msaa", ShadowQuality::Map, 1},
                        {"shadows off, no msaa", ShadowQuality::Off, 1}};
 
+// Arg 1: 0 draws the hoops with the factory's default torus (32 × 12 segments), 1 with the
+// built-in mesh the game's hoops use, side by side in one run.
 void BM_LevelFrame(benchmark::State& state) {
   const Look& look = kLooks[state.range(0)];
+  const bool builtinHoop = state.range(1) != 0;
   auto window = openWindow(state);
   if (!window) return;
   Screen::setSize(540, 960);
@@ -306,7 +316,7 @@ void BM_LevelFrame(benchmark::State& state) {
       window->swap();
       glFinish();
     });
-    buildLevel();
+    buildLevel(builtinHoop ? Meshes::get("torus") : MeshFactory::torus());
     engine.tick(1.0 / 60);  // first upload outside the measurement
     auto t0 = std::chrono::steady_clock::now();
     // The process's CPU time over all threads (the software renderer's workers too): on a
@@ -327,23 +337,29 @@ void BM_LevelFrame(benchmark::State& state) {
     state.counters["casters"] = renderer->stats().shadowCasters;
     state.counters["blobs"] = renderer->stats().blobShadows;
     state.counters["triangles"] = static_cast<double>(renderer->stats().triangles);
-    state.SetLabel(look.name);
+    state.SetLabel(std::string(look.name) + (builtinHoop ? ", built-in hoop" : ", 32 x 12 hoop"));
   }
   RenderSettings::reset();
 }
-BENCHMARK(BM_LevelFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelFrame)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 4, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
+// Arg 1 builds the frame plan as a planning null renderer does, 0 is what a headless run
+// does; side by side, their ratio is what skipping the plan saves.
 void BM_Frame300MeshesNullRenderer(benchmark::State& state) {
   Screen::setSize(540, 960);
   {
     Engine engine;
-    auto& module = engine.addModule<RenderModule>();
+    auto& module =
+        engine.addModule<RenderModule>(std::make_unique<NullRenderer>(state.range(0) != 0));
     buildScene(engine);
     for (auto _ : state) engine.tick(1.0 / 60);
     state.counters["meshes"] = static_cast<double>(module.renderer().stats().drawCalls);
   }
   RenderSettings::reset();
 }
-BENCHMARK(BM_Frame300MeshesNullRenderer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame300MeshesNullRenderer)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

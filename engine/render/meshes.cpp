@@ -25,7 +25,10 @@ const std::map<std::string, Maker, std::less<>>& makers() {
       {"plane", [] { return MeshFactory::plane(); }},
       {"quad", [] { return MeshFactory::quad(); }},
       {"fade_quad", [] { return MeshFactory::fadeQuad(); }},
-      {"torus", [] { return MeshFactory::torus(); }},
+      // Hoops are what use it, dozens in view and each small on screen: 24 × 6 segments (288
+      // triangles) still read as round there, and every hoop costs the shadow map and the
+      // scene under a third of the triangles of the factory's default.
+      {"torus", [] { return MeshFactory::torus(0.5f, 0.1f, 24, 6); }},
       {"gem", [] { return MeshFactory::gem(); }},
   };
   return m;
