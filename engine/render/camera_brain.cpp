@@ -67,12 +67,15 @@ void CameraBrain::onDisable() {
 }
 
 void CameraBrain::updateAll() {
-  // A copy: a handler of the activation event may switch brains on or off.
-  std::vector<Ref<CameraBrain>> brains(enabledBrains().begin(), enabledBrains().end());
+  // A copy: a handler of the activation event may switch brains on or off. Its storage is
+  // kept from frame to frame, so a steady frame allocates nothing here.
+  static std::vector<Ref<CameraBrain>> brains;
+  brains.assign(enabledBrains().begin(), enabledBrains().end());
   for (const Ref<CameraBrain>& b : brains) {
     if (!b || !b->isActiveAndEnabled()) continue;
     b->manualUpdate(b->_ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime());
   }
+  brains.clear();
 }
 
 float CameraBrain::blendWeight() const {
