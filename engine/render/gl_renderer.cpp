@@ -95,6 +95,10 @@ uniform int uBlobCount;
 // xyz: the middle of the caster's bottom; w: its footprint radius.
 uniform vec4 uBlobs[16];
 uniform float uBlobHeights[16];
+// Where any blob can darken: xy the lowest x and z of every blob's reach, zw the highest; and
+// the highest a surface can be and still lie under one.
+uniform vec4 uBlobReach;
+uniform float uBlobTop;
 out vec4 fragColor;
 
 float mapShadow(vec3 n) {
@@ -119,6 +123,11 @@ float mapShadow(vec3 n) {
 
 float blobShadow() {
   float shadow = 0.0;
+  // Most of the frame lies outside every blob's reach: one test instead of one per blob.
+  if (vWorld.y > uBlobTop || any(lessThan(vWorld.xz, uBlobReach.xy)) ||
+      any(greaterThan(vWorld.xz, uBlobReach.zw))) {
+    return shadow;
+  }
   for (int i = 0; i < uBlobCount; ++i) {
     vec4 b = uBlobs[i];
     // Nothing of this blob reaches further than its slide and its soft rim: most of the
@@ -466,7 +475,8 @@ struct GlRenderer::State {
     GLint model, viewProjection, normalMatrix, color, emission, lit, flat, textured, texture,
         cameraPosition, hasLight, lightDirection, lightColor, ambient, receiveShadows, shadowMode,
         shadowMap, shadowMatrix, shadowNormalOffset, shadowMapTexel, shadowStrength, shadowDistance,
-        blobCount, blobs, blobHeights, edgeShade, ambientGradient, ambientSky, ambientGround;
+        blobCount, blobs, blobHeights, blobReach, blobTop, edgeShade, ambientGradient, ambientSky,
+        ambientGround;
   } mu{};
   FogUniforms meshFog, skyFog, particleFog;
   struct {
@@ -812,10 +822,19 @@ void setSceneUniforms(GlRenderer::State& s, const detail::CameraView& v,
   }
   s.blobData.clear();
   s.blobHeights.clear();
+  // The shader's per-blob reach test (7.1 r² around the bottom's middle), and its height test.
+  Vector4 reach(1e30f, 1e30f, -1e30f, -1e30f);
+  float top = -1e30f;
   for (const detail::BlobShadow& b : v.blobs) {
     s.blobData.emplace_back(b.bottom, b.radius);
     s.blobHeights.push_back(b.height);
+    const float r = std::sqrt(7.1f) * b.radius;
+    reach = Vector4(std::min(reach.x, b.bottom.x - r), std::min(reach.y, b.bottom.z - r),
+                    std::max(reach.z, b.bottom.x + r), std::max(reach.w, b.bottom.z + r));
+    top = std::max(top, b.bottom.y + 0.02f + 0.05f * b.height);
   }
+  glUniform4fv(s.mu.blobReach, 1, glm::value_ptr(reach));
+  glUniform1f(s.mu.blobTop, top);
   glUniform1i(s.mu.blobCount, static_cast<GLint>(s.blobData.size()));
   if (!s.blobData.empty()) {
     glUniform4fv(s.mu.blobs, static_cast<GLsizei>(s.blobData.size()),
@@ -984,6 +1003,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
           mu("uBlobCount"),
           mu("uBlobs"),
           mu("uBlobHeights"),
+          mu("uBlobReach"),
+          mu("uBlobTop"),
           mu("uEdgeShade"),
           mu("uAmbientGradient"),
           mu("uAmbientSky"),
