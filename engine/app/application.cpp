@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "engine/app/application.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -24,8 +28,10 @@
 #include "engine/data/data_layer.hpp"
 #include "engine/data/resources.hpp"
 #include "engine/input/input_module.hpp"
+#include "engine/input/input_recorder.hpp"
 #include "engine/input/scripted_input.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/platform/app_info.hpp"
 #include "engine/platform/desktop_platform.hpp"
 #include "engine/platform/platform_module.hpp"
 #include "engine/platform/sdk_config.hpp"
@@ -95,6 +101,10 @@ struct Application::State {
   GameHooks hooks;
   AppOptions options;
   std::optional<InputScript> script;
+  // The recording being replayed, and what records this session (--record).
+  std::optional<RecordingHeader> replay;
+  std::unique_ptr<InputRecorder> recorder;
+  std::optional<std::string> sdkConfigText;
   SdkConfig sdkConfig;
   std::string assetsDir;
   std::string dataDir;
@@ -132,6 +142,8 @@ struct Application::State {
 
   std::optional<int> readCommandLine();
   std::optional<int> openInputs();
+  std::optional<int> takeRecording();
+  void writeRecording();
   std::optional<int> openWindow();
   std::optional<int> buildEngine();
   std::optional<int> loadContent();
@@ -176,6 +188,8 @@ std::optional<int> Application::State::openInputs() {
   if (!options.eventLog.empty() && !EventLog::open(options.eventLog)) {
     return report(kExitBadInput, "cannot write the event log \"" + options.eventLog + "\"");
   }
+  // First, so that a log handed over with a bug names the build that made it.
+  EventLog::write("build", {{"build", buildId()}, {"version", buildVersion()}});
   // Said before anything else is built, so that it is the one line the user sees.
   if (!options.headless) {
     if (std::string problem = missingDisplay(hooks.programName); !problem.empty()) {
@@ -186,12 +200,29 @@ std::optional<int> Application::State::openInputs() {
     std::string error;
     script = InputScript::load(options.inputScript, error, hooks.scriptMarks);
     if (!script) return report(kExitBadInput, error);
+    if (script->recording()) {
+      if (auto exit = takeRecording()) return exit;
+    }
   }
-  if (!options.sdkConfig.empty()) {
+  if (replay && replay->sdkConfig) {
+    std::string error;
+    auto loaded = SdkConfig::parse(*replay->sdkConfig, error, options.inputScript + ": sdkConfig");
+    if (!loaded) return report(kExitBadInput, error);
+    sdkConfig = *loaded;
+    sdkConfigText = replay->sdkConfig;
+  } else if (!options.sdkConfig.empty()) {
     std::string error;
     auto loaded = SdkConfig::load(options.sdkConfig, error);
     if (!loaded) return report(kExitBadInput, error);
     sdkConfig = *loaded;
+    // Carried inside a recording: the machine that replays it has no copy of the file.
+    std::ifstream in(options.sdkConfig, std::ios::binary);
+    sdkConfigText = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  if (!options.record.empty()) {
+    std::string error;
+    if (!InputRecorder::canWrite(options.record, error)) return report(kExitBadInput, error);
+    recorder = std::make_unique<InputRecorder>();
   }
   assetsDir =
       options.assetsDir.empty() ? findAssetsDir(programPath, hooks.programName) : options.assetsDir;
@@ -228,6 +259,93 @@ std::optional<int> Application::State::openInputs() {
   return std::nullopt;
 }
 
+// A recording sets the run's options itself: they are checked like the command line's (the
+// file comes from another machine), and only options that shape the run are taken from it,
+// never one that names a file or folder.
+std::optional<int> Application::State::takeRecording() {
+  const RecordingHeader& rec = *script->recording();
+  const std::string& file = options.inputScript;
+  if (rec.build != buildId()) {
+    if (!options.forceReplay) {
+      return report(kExitBadInput,
+                    fmt::format("{}: recorded by build {}, and this is build {}; replay it with "
+                                "the build that made it, or give --force-replay",
+                                file, rec.build, buildId()));
+    }
+    Log::warn(
+        "{}: recorded by build {}, replayed by build {} (--force-replay): the run may "
+        "differ",
+        file, rec.build, buildId());
+  }
+  std::vector<std::string> allowed = engineRunOptions();
+  bool needsOwnData = false;
+  for (const GameOption& g : hooks.options) {
+    if (g.shapesRun) allowed.push_back(g.name);
+  }
+  for (const std::string& word : rec.options) {
+    if (word.rfind("--", 0) != 0) continue;
+    std::string name = word.substr(0, word.find('='));
+    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
+      std::string names;
+      for (const auto& a : allowed) names += (names.empty() ? "" : ", ") + a;
+      return report(kExitBadInput,
+                    fmt::format("{}: \"recording\": \"options\": {} is not an option a "
+                                "recording may set (only {})",
+                                file, name, names));
+    }
+    for (const GameOption& g : hooks.options) needsOwnData |= g.name == name && g.writesSavedData;
+  }
+  ParseResult recorded = parseOptions(rec.options, hooks.options);
+  if (!recorded.options) {
+    return report(kExitBadInput,
+                  fmt::format("{}: \"recording\": \"options\": {}", file, recorded.error));
+  }
+  for (const std::string& word : options.runArgs) {
+    if (word.rfind("--", 0) == 0) {
+      return report(kExitBadInput,
+                    fmt::format("option {}: {} is a recording, which sets the run's options "
+                                "itself; leave {} out to replay it",
+                                word, file, word));
+    }
+  }
+  // A recording without advert settings was made with the defaults.
+  if (!options.sdkConfig.empty()) {
+    return report(kExitBadInput,
+                  fmt::format("option --sdk-config: {} is a recording, which carries its own "
+                              "advert settings; leave --sdk-config out to replay it",
+                              file));
+  }
+  if (needsOwnData && options.dataDir.empty()) {
+    return report(kExitBadInput,
+                  fmt::format("{}: the recorded run reset the saved progress; replay it with "
+                              "--data-dir DIR (a folder of its own), so that yours is kept",
+                              file));
+  }
+  std::vector<std::string> combined = args;
+  combined.insert(combined.end(), rec.options.begin(), rec.options.end());
+  ParseResult all = parseOptions(combined, hooks.options);
+  if (!all.options) return report(kExitBadInput, all.error);
+  options = *all.options;
+  if (!options.frames) options.frames = rec.frames;
+  replay = rec;
+  return std::nullopt;
+}
+
+// Written once the run is over, with the frames it lasted, so that its replay stops where
+// the session did.
+void Application::State::writeRecording() {
+  RecordingHeader header;
+  header.build = buildId();
+  header.options = options.runArgs;
+  if (std::find(header.options.begin(), header.options.end(), "--seed") == header.options.end()) {
+    header.options.insert(header.options.begin(), {"--seed", std::to_string(options.seed)});
+  }
+  header.frames = frame;
+  header.sdkConfig = sdkConfigText;
+  std::string error;
+  if (!recorder->write(options.record, header, error)) status = report(kExitFailure, error);
+}
+
 std::optional<int> Application::State::openWindow() {
   // A screenshot of a headless run is drawn off screen: no display is needed.
   bool wantsGl = !options.headless || !options.screenshot.empty();
@@ -251,6 +369,7 @@ std::optional<int> Application::State::buildEngine() {
   Audio::setCurrent(audio.get());
   engine = std::make_unique<Engine>();
   input = &engine->addModule<InputModule>();
+  if (recorder) input->setRecorder(recorder.get());
   if (script) {
     input->setScript(std::move(*script));
     script.reset();
@@ -366,12 +485,19 @@ bool Application::step() {
     });
     if (window.closeRequested()) return false;
   }
-  if (!o.headless) {
+  if (!o.headless && !o.fixedStep) {
     auto now = std::chrono::steady_clock::now();
     dt = std::chrono::duration<double>(now - s.lastFrameStart).count();
     s.lastFrameStart = now;
     if (s.frame == 0 || dt <= 0) dt = kHeadlessFrame;
   }
+  // A replay takes the recorded session's steps, so that a windowed run's uneven frames
+  // come out the same.
+  if (s.replay && !s.replay->frameTimes.empty()) {
+    const std::vector<double>& steps = s.replay->frameTimes;
+    dt = steps[std::min(static_cast<size_t>(s.frame), steps.size() - 1)];
+  }
+  if (s.recorder) s.recorder->addFrameTime(dt);
   s.engine->tick(dt);
   ++s.frame;
   if (o.stateEvery > 0 && s.frame % o.stateEvery == 0) {
@@ -395,11 +521,13 @@ int Application::shutDown() {
   State& s = *_state;
   if (s.shutDown) return s.status;
   s.shutDown = true;
-  if (s.running) Log::info("Ran {} frames ({:.2f} s of game time)", s.frame, Time::time());
+  const bool ran = s.running;
+  if (ran) Log::info("Ran {} frames ({:.2f} s of game time)", s.frame, Time::time());
   s.running = false;
   if (s.marksListener) EventLog::removeListener(s.marksListener);
   s.marksListener = 0;
   s.engine.reset();
+  if (s.recorder && ran) s.writeRecording();
   s.window.reset();
   s.audio.reset();
   KeyValueStore::setCurrent(nullptr);

@@ -21,6 +21,12 @@ bool parseNumber(const std::string& text, T& out) {
 
 }  // namespace
 
+const std::vector<std::string>& engineRunOptions() {
+  static const std::vector<std::string> names = {"--seed", "--state-every", "--quality",
+                                                 "--fixed-step"};
+  return names;
+}
+
 std::string usageText(const std::vector<GameOption>& gameOptions, const std::string& program) {
   std::string text = "Usage: " + program + R"( [options]
 
@@ -31,6 +37,10 @@ std::string usageText(const std::vector<GameOption>& gameOptions, const std::str
                      program + R"()
   --assets DIR            the game's assets directory (default: found next to the program)
   --input-script FILE     play timed touches and keys from a JSON script
+  --record FILE           write this session's input, seed and run options as an input
+                          script that --input-script replays to the same event log
+  --force-replay          replay a recording made by another build
+  --fixed-step            a windowed run advances 1/60 s a frame, like a headless one
   --event-log FILE        write one JSON line per observable event
   --sdk-config FILE       how the simulated advert SDK behaves (JSON: interstitialReadyAfter,
                           rewardedReadyAfter, rewardedOutcome, advertDuration, consentStatus)
@@ -109,12 +119,20 @@ ParseResult parseOptions(const std::vector<std::string>& args,
       if (!parseNumber(v, o.seed)) {
         return fail(fmt::format("option --seed: \"{}\" is not an unsigned integer", v));
       }
+      o.runArgs.insert(o.runArgs.end(), {name, v});
     } else if (name == "--data-dir") {
       if (!value(o.dataDir) || o.dataDir.empty()) return needValue("a directory");
     } else if (name == "--assets") {
       if (!value(o.assetsDir) || o.assetsDir.empty()) return needValue("a directory");
     } else if (name == "--input-script") {
       if (!value(o.inputScript) || o.inputScript.empty()) return needValue("a file");
+    } else if (name == "--record") {
+      if (!value(o.record) || o.record.empty()) return needValue("a file");
+    } else if (name == "--force-replay") {
+      if (auto r = flag(o.forceReplay)) return *r;
+    } else if (name == "--fixed-step") {
+      if (auto r = flag(o.fixedStep)) return *r;
+      o.runArgs.push_back(name);
     } else if (name == "--event-log") {
       if (!value(o.eventLog) || o.eventLog.empty()) return needValue("a file");
     } else if (name == "--sdk-config") {
@@ -124,6 +142,7 @@ ParseResult parseOptions(const std::vector<std::string>& args,
       if (!parseNumber(v, o.stateEvery) || o.stateEvery <= 0) {
         return fail(fmt::format("option --state-every: \"{}\" is not a positive number", v));
       }
+      o.runArgs.insert(o.runArgs.end(), {name, v});
     } else if (name == "--screenshot") {
       if (!value(o.screenshot) || o.screenshot.empty()) return needValue("a file");
     } else if (name == "--at-frame") {
@@ -138,6 +157,7 @@ ParseResult parseOptions(const std::vector<std::string>& args,
         return fail(fmt::format("option --quality: \"{}\" is not a quality (low or high)", v));
       }
       o.quality = q;
+      o.runArgs.insert(o.runArgs.end(), {name, v});
     } else if (name == "--log-level") {
       if (!value(v)) return needValue("a level: debug, info, warning or error");
       auto level = logLevelFromName(v);
@@ -166,6 +186,10 @@ ParseResult parseOptions(const std::vector<std::string>& args,
       }
       if (std::string problem = g->take(v); !problem.empty()) {
         return fail(fmt::format("option {}: {}", name, problem));
+      }
+      if (g->shapesRun) {
+        o.runArgs.push_back(name);
+        if (!g->valueName.empty()) o.runArgs.push_back(v);
       }
     } else if (arg.rfind("-", 0) == 0) {
       return fail(fmt::format("unknown option {}", name));

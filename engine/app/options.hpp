@@ -22,6 +22,12 @@ struct AppOptions {
   std::string dataDir;    // empty: the XDG data directory
   std::string assetsDir;  // empty: found next to the program
   std::string inputScript;
+  std::string record;        // --record FILE: write the session as a replayable script
+  bool forceReplay = false;  // replay a recording made by another build
+  bool fixedStep = false;    // windowed frames advance 1/60 s each, like headless ones
+  // The options given that shape the run (seed, level, ...), as command-line words: what
+  // a recording carries so that its replay plays the same run.
+  std::vector<std::string> runArgs;
   std::string eventLog;
   std::string sdkConfig;                // the simulated publisher SDK's behaviour
   std::optional<std::string> validate;  // --validate [DIR]: check assets and exit
@@ -42,7 +48,15 @@ struct GameOption {
   std::string valueWhat;  // what a missing value should have been ("a level (a build index)")
   std::string help;
   std::function<std::string(const std::string& value)> take;
+  // It changes what the run does (a level, a mode), so a recording carries it.
+  bool shapesRun = false;
+  // It changes the saved progress: a replay of a recording with it needs a --data-dir of its
+  // own, so that the tester's progress is left alone.
+  bool writesSavedData = false;
 };
+
+// The engine's options that shape a run: what a recording may carry besides the game's.
+const std::vector<std::string>& engineRunOptions();
 
 struct ParseResult {
   std::optional<AppOptions> options;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/input/input_module.hpp"
 
+#include "engine/core/screen.hpp"
 #include "engine/core/time.hpp"
 
 namespace engine {
@@ -13,8 +14,19 @@ InputModule::~InputModule() {
 
 void InputModule::beginFrame() {
   _state.beginFrame();
+  const int64_t frame = Time::frameCount();
+  if (_recorder) {
+    for (const InputEvent& e : _sdl.pending()) {
+      _recorder->add(frame, e, Screen::width(), Screen::height());
+    }
+  }
   _sdl.flushTo(_state);
-  if (_script) _script->feed(Time::frameCount(), _state);
+  if (_script) {
+    for (const InputEvent& e : _script->eventsAt(frame)) {
+      if (_recorder) _recorder->add(frame, e, Screen::width(), Screen::height());
+      _state.apply(e);
+    }
+  }
 }
 
 void InputModule::markScript(const std::string& name, int64_t frame) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/core/engine.hpp"
+#include "engine/input/input_recorder.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/input/scripted_input.hpp"
 #include "engine/input/sdl_input_backend.hpp"
@@ -30,6 +31,8 @@ class InputModule final : public EngineModule {
   // A mark that "after" entries of the script wait for was reached in `frame` (no script:
   // nothing happens).
   void markScript(const std::string& name, int64_t frame);
+  // Every event of a frame is handed to it as well (not owned; null: none).
+  void setRecorder(InputRecorder* recorder) { _recorder = recorder; }
   // Null when no script plays.
   const ScriptedInputBackend* script() const { return _script.get(); }
 
@@ -37,6 +40,7 @@ class InputModule final : public EngineModule {
   InputState _state;
   SdlInputBackend _sdl;
   std::unique_ptr<ScriptedInputBackend> _script;
+  InputRecorder* _recorder = nullptr;
 };
 
 }  // namespace engine

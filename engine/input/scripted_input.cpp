@@ -21,7 +21,11 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr const char* kActions[] = {"tap", "down", "move", "up", "key", "drag"};
+constexpr const char* kActions[] = {"tap",  "down",    "move",  "up",    "key",
+                                    "drag", "keyDown", "keyUp", "cancel"};
+constexpr size_t kMaxRecordedOptions = 64;
+constexpr size_t kMaxOptionChars = 4096;
+constexpr double kMaxFrameTime = 1.0;
 
 // A name or string as it appears in a message: quoted and escaped.
 std::string quoted(const std::string& s) {
@@ -102,13 +106,17 @@ std::string readEntry(const json& entry, int index, const std::vector<std::strin
   } else if (!readWhole(entry["frame"], 0, InputScript::kMaxFrame, frame)) {
     return "\"frame\" must be a whole number from 0 to " + std::to_string(InputScript::kMaxFrame);
   }
-  if (!action) return "needs one of \"tap\", \"down\", \"move\", \"up\", \"key\", \"drag\"";
+  if (!action) {
+    return "needs one of \"tap\", \"down\", \"move\", \"up\", \"key\", \"drag\", "
+           "\"keyDown\", \"keyUp\", \"cancel\"";
+  }
   const std::string a = action;
   const json& value = entry[a];
 
   int64_t finger = 0;
+  const bool pointer = a != "key" && a != "keyDown" && a != "keyUp" && a != "cancel";
   if (entry.contains("finger")) {
-    if (a == "key") return "\"finger\" does not apply to \"key\"";
+    if (!pointer) return "\"finger\" does not apply to " + quoted(a);
     if (!readWhole(entry["finger"], 0, InputScript::kMaxFinger, finger)) {
       return "\"finger\" must be a whole number from 0 to " +
              std::to_string(InputScript::kMaxFinger);
@@ -118,15 +126,20 @@ std::string readEntry(const json& entry, int index, const std::vector<std::strin
     out.push_back(ScriptedEvent{f, after, type, static_cast<int>(finger), p, key, index});
   };
 
-  if (a == "key") {
-    if (!value.is_string()) return "\"key\" must be a key name such as \"R\"";
+  if (a == "cancel") {
+    if (!value.is_boolean() || !value.get<bool>()) return "\"cancel\" must be true";
+    add(frame, InputEvent::CancelAll, Vector2(0, 0));
+    return {};
+  }
+  if (a == "key" || a == "keyDown" || a == "keyUp") {
+    if (!value.is_string()) return quoted(a) + " must be a key name such as \"R\"";
     auto key = keyCodeFromName(value.get<std::string>());
     if (!key) {
-      return "\"key\": unknown key " + quoted(value.get<std::string>()) +
+      return quoted(a) + ": unknown key " + quoted(value.get<std::string>()) +
              " (known: A-Z, 0-9, Space, Return, Escape, Backspace, Tab, Left, Right, Up, Down)";
     }
-    add(frame, InputEvent::KeyDown, Vector2(0, 0), *key);
-    add(frame + 1, InputEvent::KeyUp, Vector2(0, 0), *key);
+    if (a != "keyUp") add(frame, InputEvent::KeyDown, Vector2(0, 0), *key);
+    if (a != "keyDown") add(a == "key" ? frame + 1 : frame, InputEvent::KeyUp, Vector2(0, 0), *key);
     return {};
   }
   if (a == "drag") {
@@ -192,6 +205,11 @@ std::string checkSequence(const std::vector<ScriptedEvent>& events, int& badEntr
   for (const ScriptedEvent& e : events) {
     badEntry = e.entry;
     const std::string where = " at frame " + std::to_string(e.frame);
+    if (e.type == InputEvent::CancelAll) {
+      fingersDown.clear();
+      keysDown.clear();
+      continue;
+    }
     if (e.type == InputEvent::KeyDown || e.type == InputEvent::KeyUp) {
       auto it = keysDown.find(e.key);
       if (e.type == InputEvent::KeyDown) {
@@ -223,6 +241,56 @@ std::string checkSequence(const std::vector<ScriptedEvent>& events, int& badEntr
   return {};
 }
 
+// The "recording" object of a file that --record wrote; returns the problem, or empty.
+std::string readRecording(const json& v, RecordingHeader& out) {
+  if (!v.is_object()) return "must be an object: {\"build\": ..., \"options\": [...], ...}";
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    const std::string& k = it.key();
+    if (k != "build" && k != "options" && k != "frames" && k != "frameTimes" && k != "sdkConfig") {
+      return "unknown field " + quoted(k);
+    }
+  }
+  if (!v.contains("build") || !v["build"].is_string() || v["build"].get<std::string>().empty()) {
+    return "needs \"build\", the build that made it";
+  }
+  out.build = v["build"].get<std::string>();
+  if (v.contains("options")) {
+    const json& list = v["options"];
+    if (!list.is_array() || list.size() > kMaxRecordedOptions) {
+      return "\"options\" must be a list of at most " + std::to_string(kMaxRecordedOptions) +
+             " command-line words";
+    }
+    for (const json& word : list) {
+      if (!word.is_string() || word.get<std::string>().size() > kMaxOptionChars) {
+        return "\"options\" must hold only command-line words (strings)";
+      }
+      out.options.push_back(word.get<std::string>());
+    }
+  }
+  if (!v.contains("frames") || !readWhole(v["frames"], 0, InputScript::kMaxFrame, out.frames)) {
+    return "needs \"frames\", a whole number from 0 to " + std::to_string(InputScript::kMaxFrame);
+  }
+  if (v.contains("frameTimes")) {
+    const json& list = v["frameTimes"];
+    if (!list.is_array() || list.empty() ||
+        list.size() > static_cast<size_t>(std::max<int64_t>(out.frames, 1))) {
+      return "\"frameTimes\" must be a list of one time step, or one for each frame";
+    }
+    for (const json& step : list) {
+      double d = step.is_number() ? step.get<double>() : -1.0;
+      if (!std::isfinite(d) || d <= 0.0 || d > kMaxFrameTime) {
+        return "\"frameTimes\" must hold seconds above 0 and at most 1";
+      }
+      out.frameTimes.push_back(d);
+    }
+  }
+  if (v.contains("sdkConfig")) {
+    if (!v["sdkConfig"].is_object()) return "\"sdkConfig\" must be an object";
+    out.sdkConfig = v["sdkConfig"].dump();
+  }
+  return {};
+}
+
 }  // namespace
 
 std::optional<InputScript> InputScript::parse(std::string_view text, std::string& error,
@@ -246,8 +314,9 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
     return std::nullopt;
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
-    if (it.key() != "events") {
-      error = prefix + "unknown field " + quoted(it.key()) + " (only \"events\" is allowed)";
+    if (it.key() != "events" && it.key() != "recording") {
+      error = prefix + "unknown field " + quoted(it.key()) +
+              " (only \"events\" and \"recording\" are allowed)";
       return std::nullopt;
     }
   }
@@ -257,6 +326,14 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
   }
 
   InputScript script;
+  if (doc.contains("recording")) {
+    RecordingHeader header;
+    if (std::string problem = readRecording(doc["recording"], header); !problem.empty()) {
+      error = prefix + "\"recording\": " + problem;
+      return std::nullopt;
+    }
+    script._recording = std::move(header);
+  }
   const json& list = doc["events"];
   for (size_t i = 0; i < list.size(); ++i) {
     std::string problem = readEntry(list[i], static_cast<int>(i), marks, script._events);
@@ -351,10 +428,12 @@ std::vector<InputEvent> InputScript::eventsAt(int64_t frame, int screenWidth, in
   return out;
 }
 
+std::vector<InputEvent> ScriptedInputBackend::eventsAt(int64_t frame) const {
+  return _script.eventsAt(frame, Screen::width(), Screen::height(), _marks);
+}
+
 void ScriptedInputBackend::feed(int64_t frame, InputState& state) const {
-  for (const InputEvent& e : _script.eventsAt(frame, Screen::width(), Screen::height(), _marks)) {
-    state.apply(e);
-  }
+  for (const InputEvent& e : eventsAt(frame)) state.apply(e);
 }
 
 }  // namespace engine

@@ -31,6 +31,15 @@ struct ScriptedEvent {
   int entry = 0;
 };
 
+// What a recording (--record) adds to its events so that another run replays it exactly.
+struct RecordingHeader {
+  std::string build;                     // the build that made it (buildId())
+  std::vector<std::string> options;      // the run's options, as command-line words
+  int64_t frames = 0;                    // how many frames the recorded run lasted
+  std::vector<double> frameTimes;        // each frame's time step; one value: every frame's
+  std::optional<std::string> sdkConfig;  // the simulated advert SDK's JSON, when one was given
+};
+
 class InputScript {
  public:
   static constexpr int64_t kMaxFrame = 100'000'000;
@@ -47,6 +56,9 @@ class InputScript {
                                           std::string_view name = "input script",
                                           const std::vector<std::string>& marks = {});
 
+  // Set when the file is a recording.
+  const std::optional<RecordingHeader>& recording() const { return _recording; }
+
   // Sorted by mark (none first) and frame; within a frame in the order of the file.
   const std::vector<ScriptedEvent>& events() const { return _events; }
   // The last frame with an event counted from the start (a tap's release counts); -1 when
@@ -59,6 +71,7 @@ class InputScript {
 
  private:
   std::vector<ScriptedEvent> _events;
+  std::optional<RecordingHeader> _recording;
 };
 
 // Plays a script into the frame's input state.
@@ -66,7 +79,9 @@ class ScriptedInputBackend {
  public:
   explicit ScriptedInputBackend(InputScript script) : _script(std::move(script)) {}
 
-  // Applies the events of `frame`, scaled to the current Screen size.
+  // The events of `frame`, scaled to the current Screen size.
+  std::vector<InputEvent> eventsAt(int64_t frame) const;
+  // Applies them.
   void feed(int64_t frame, InputState& state) const;
   // The mark was reached in `frame`; only its first time counts, so that a menu shown
   // again after a restart does not replay the entries waiting for it.

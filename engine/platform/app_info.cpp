@@ -7,6 +7,9 @@
 
 namespace engine {
 
+// Generated at build time (cmake/build_id.cmake).
+const char* buildCommitText();
+
 namespace {
 AppInfo* g_current = nullptr;
 }
@@ -14,6 +17,11 @@ AppInfo* g_current = nullptr;
 const std::string& buildVersion() {
   static const std::string version = HR_APP_VERSION;
   return version;
+}
+
+const std::string& buildId() {
+  static const std::string id = buildVersion() + "+" + buildCommitText();
+  return id;
 }
 
 AppInfo& AppInfo::current() {

@@ -9,6 +9,10 @@ namespace engine {
 
 // The version this build was made with (the HR_APP_VERSION compile definition).
 const std::string& buildVersion();
+// Which build this is: the version and the commit it was built from
+// ("1.0.0+4ac543e1b2c3"; ".modified" after the commit when the tree had changes, "unknown"
+// outside a git checkout). A recording made by another build is refused by it.
+const std::string& buildId();
 
 class AppInfo {
  public:

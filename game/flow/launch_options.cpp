@@ -39,20 +39,23 @@ std::vector<engine::GameOption> launchCommandLineOptions(LaunchOptions& into) {
          if (!k) return fmt::format("\"{}\" is not a level build index (1 or more)", v);
          o->level = k;
          return {};
-       }},
+       },
+       true},
       {"--debug", "", "",
        "debug mode: no SDK set-up, adverts, analytics or progression events;\n"
        "                          the C key sets the cash on screen to its debug amount (9999)",
        [o](const std::string&) -> std::string {
          o->debug = true;
          return {};
-       }},
+       },
+       true},
       {"--first-launch", "", "",
        "write the first-launch values again (resets progress, cash, skins)",
        [o](const std::string&) -> std::string {
          o->firstLaunch = true;
          return {};
-       }},
+       },
+       true, true},
       {"--levels-to-skip", "LIST", "a list of build indices such as 2,5",
        "build indices the random level order never picks, e.g. 2,5",
        [o](const std::string& v) -> std::string {
@@ -70,7 +73,8 @@ std::vector<engine::GameOption> launchCommandLineOptions(LaunchOptions& into) {
          }
          o->levelsToSkip = std::move(list);
          return {};
-       }},
+       },
+       true},
   };
 }
 

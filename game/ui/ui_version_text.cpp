@@ -26,10 +26,12 @@ std::string UIVersionText::versionText(const std::string& version) const {
   }
 }
 
-// Read again on every show: the version is the platform's, which a test may swap.
+// Read again on every show: the version is the platform's, which a test may swap. The
+// build follows it so that a tester can tell which build a recording needs.
 void UIVersionText::onEnable() {
   if (engine::Text* text = gameObject().getComponent<engine::Text>()) {
-    text->setText(versionText(engine::AppInfo::current().version()));
+    text->setText(versionText(engine::AppInfo::current().version()) + " (" + engine::buildId() +
+                  ")");
   }
 }
 

@@ -281,9 +281,10 @@ TEST_F(ProgramTest, WithoutADisplayAWindowedRunSaysSoInOneLineAndExitsOne) {
     EXPECT_NE(r.output.find(hint), std::string::npos) << hint << " in " << r.output;
   }
   auto events = program::readEventLog(path("events.jsonl"));
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0]["event"], "error");
-  EXPECT_NE(events[0]["message"].get<std::string>().find("no display"), std::string::npos);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0]["event"], "build");
+  EXPECT_EQ(events[1]["event"], "error");
+  EXPECT_NE(events[1]["message"].get<std::string>().find("no display"), std::string::npos);
 }
 
 TEST_F(ProgramTest, ALevelOutsideTheBuildListStartsNothing) {

@@ -39,12 +39,15 @@ TEST_F(VersionTextTest, ShowsThePlatformsVersionInTheScenesFormat) {
       {R"({"_format": "Version {0}"})", "Version 2.4.1"},
       {R"({"_format": "build"})", "build"},
   };
-  for (const Case& c : cases) EXPECT_EQ(shownText(c.fields), c.text) << c.fields;
+  for (const Case& c : cases) {
+    EXPECT_EQ(shownText(c.fields), std::string(c.text) + " (" + engine::buildId() + ")")
+        << c.fields;
+  }
 }
 
 TEST_F(VersionTextTest, ABrokenFormatStillShowsTheVersionAndSaysWhy) {
   engine::test::LogCapture log;
-  EXPECT_EQ(shownText(R"({"_format": "v{1}"})"), "v2.4.1");
+  EXPECT_EQ(shownText(R"({"_format": "v{1}"})"), "v2.4.1 (" + engine::buildId() + ")");
   ASSERT_EQ(log.problems().size(), 1u);
   EXPECT_NE(log.problems()[0].find("Footer"), std::string::npos) << log.problems()[0];
   EXPECT_NE(log.problems()[0].find("v{1}"), std::string::npos) << log.problems()[0];
