@@ -48,4 +48,15 @@ for k in 1 2 3; do
   window "look_level${k}_start.png" 140 --level "$k"
   window "look_level${k}_run.png" 400 --level "$k" --input-script "$tmp/start.json"
 done
+echo '{"events": [{"frame": 420, "tap": [0.5, 0.45]}]}' >"$tmp/run.json"
+xshot() {  # xshot FILE FRAME [options...]: a headless frame drawn under a virtual display
+  local file=$1 frame=$2
+  shift 2
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$game" --headless --log-level warning \
+    --data-dir "$tmp/data-$file" --frames "$frame" --screenshot "$docs/$file" \
+    --at-frame "$frame" --input-script "$tmp/run.json" "$@"
+}
+xshot track_borders_curve.png 1560 --level 1
+xshot track_balance.png 850 --level 1
+xshot track_shortcut.png 1135 --level 2
 echo "make docs: pictures written to $docs"

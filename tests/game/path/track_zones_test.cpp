@@ -24,6 +24,11 @@ using player_test::PlayerRun;
 
 // [SECTION] Shortcut
 
+// The shortcut template's step (_spawnOffsetDelta) and how far ahead a piece goes
+// (_spawnZOffset): a piece is laid once the character is a step past the last one.
+constexpr float kStep = 1.8f;
+constexpr float kAhead = 1.6f;
+
 TEST(ShortcutPieceColor, WhiteTakesTheShortcutsColourAnyOtherStays) {
   const Color green(0, 1, 0, 1);
   struct Case {
@@ -113,20 +118,23 @@ TEST(Shortcut, EnoughHoopsLayAPieceEveryStepInTheirColoursAndTheCharacterCrosses
   EXPECT_FALSE(r.restartZone().activeSelf());
 
   const auto pieces = r.pieces();
-  // 16 m at one piece per 1.3 m from the last piece, which lies 1 m ahead of the character.
-  ASSERT_GE(pieces.size(), 6u);
-  ASSERT_LE(pieces.size(), 8u);
+  // From 1.5 m before the gap to its far end, at one piece every step and a bit.
+  ASSERT_GE(pieces.size(), 4u);
+  ASSERT_LE(pieces.size(), 6u);
   EXPECT_EQ(r.hoops().HoopsCount(), 15 - static_cast<int>(pieces.size())) << "one hoop a piece";
   for (size_t i = 0; i < pieces.size(); ++i) {
     SCOPED_TRACE(i);
     const Vector3 p = pieces[i]->position();
-    EXPECT_GT(p.z, 29.5f);
+    EXPECT_GT(p.z, 29.0f);
     EXPECT_LT(p.z, 48.5f);
     if (i > 0) {
       const Vector3 prev = pieces[i - 1]->position();
       // Frames of running add up to one step's worth of slack.
-      EXPECT_NEAR(p.z - prev.z, 2.3f, 0.25f);
-      EXPECT_NEAR(p.y - prev.y, 0.001f, 1e-4f) << "each a little above the one before";
+      EXPECT_NEAR(p.z - prev.z, kStep + kAhead, 0.25f);
+      // The step is added to the character's height, and the character may already stand on
+      // the piece before: at least a step higher, never a visible one.
+      EXPECT_GE(p.y - prev.y, 0.001f - 1e-5f) << "each a little above the one before";
+      EXPECT_LT(p.y - prev.y, 0.01f);
     }
     EXPECT_NEAR(pieces[i]->localScale().x, 1.0f, 1e-3f) << "grown to the template's size";
     auto* renderer = pieces[i]->gameObject().getComponentInChildren<engine::MeshRenderer>();
@@ -170,8 +178,8 @@ TEST(Shortcut, WithNoHoopTheFloorGoesOnceTheCharacterHasMovedOneStepFromTheEntry
   while (r.floor().enabled() && engine::Time::frameCount() < 1200) r.world.tick();
   ASSERT_FALSE(r.floor().enabled());
   const float moved = glm::distance(entry, r.player->transform().position());
-  EXPECT_GE(moved, 1.3f);
-  EXPECT_LT(moved, 1.6f) << "within a frame of the step";
+  EXPECT_GE(moved, kStep);
+  EXPECT_LT(moved, kStep + 0.3f) << "within a frame of the step";
   EXPECT_TRUE(r.pieces().empty());
   r.world.run(2.0);
   EXPECT_EQ(r.player->CurrentMode(), Mode::Fallen);
