@@ -68,7 +68,8 @@ WalkerController::GroundHit WalkerController::checkGround(const Vector3& feet,
   int rays = _groundCheckRadius > 0.0f ? 5 : 1;
   for (int i = 0; i < rays; ++i) {
     Vector3 origin = feet + Vec3::up * _groundCheckHeight + offsets[i] * _groundCheckRadius;
-    for (const RaycastHit& hit : Physics::raycastAll(origin, Vec3::down, length, _groundLayers)) {
+    Physics::raycastAll(_groundHits, origin, Vec3::down, length, _groundLayers);
+    for (const RaycastHit& hit : _groundHits) {
       bool mine = own && (hit.rigidbody == own ||
                           (hit.collider && hit.collider->attachedRigidbody() == own));
       if (mine) continue;

@@ -112,6 +112,8 @@ class WalkerController final : public Component {
   float _maxFallSpeed = 50.0f;
   float _airControl = 1.0f;
   uint32_t _groundLayers = Physics::kDefaultRaycastLayers;
+  // The ground rays' hits, kept so that the check allocates nothing each step.
+  mutable std::vector<RaycastHit> _groundHits;
   float _groundCheckHeight = 0.5f;
   float _groundCheckDistance = 0.1f;
   float _groundCheckRadius = 0.0f;

@@ -51,6 +51,15 @@ std::vector<RaycastHit> Physics::raycastAll(const Vector3& origin, const Vector3
   return w->raycastAll(origin, direction, maxDistance, layerMask, queryTriggers);
 }
 
+void Physics::raycastAll(std::vector<RaycastHit>& out, const Vector3& origin,
+                         const Vector3& direction, float maxDistance, LayerMask layerMask,
+                         bool queryTriggers) {
+  out.clear();
+  PhysicsWorld* w = worldOrWarn();
+  if (!w) return;
+  w->raycastAll(origin, direction, maxDistance, layerMask, queryTriggers, out);
+}
+
 std::vector<Collider*> Physics::overlapSphere(const Vector3& center, float radius,
                                               LayerMask layerMask, bool queryTriggers) {
   PhysicsWorld* w = worldOrWarn();

@@ -48,6 +48,11 @@ class Physics {
                                             float maxDistance = kInfinity,
                                             LayerMask layerMask = kDefaultRaycastLayers,
                                             bool queryTriggers = false);
+  // The same into `out` (cleared first), which keeps its storage: for callers that cast
+  // every frame and should not allocate.
+  static void raycastAll(std::vector<RaycastHit>& out, const Vector3& origin,
+                         const Vector3& direction, float maxDistance = kInfinity,
+                         LayerMask layerMask = kDefaultRaycastLayers, bool queryTriggers = false);
   // The colliders touching or inside the sphere, in a stable order.
   static std::vector<Collider*> overlapSphere(const Vector3& center, float radius,
                                               LayerMask layerMask = kAllLayers,

@@ -54,6 +54,12 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vector3& origin, const Ve
   return _impl->raycastAll(origin, direction, maxDistance, layerMask, queryTriggers);
 }
 
+void PhysicsWorld::raycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                              LayerMask layerMask, bool queryTriggers,
+                              std::vector<RaycastHit>& out) {
+  _impl->raycastAll(origin, direction, maxDistance, layerMask, queryTriggers, out);
+}
+
 std::vector<Collider*> PhysicsWorld::overlapSphere(const Vector3& center, float radius,
                                                    LayerMask layerMask, bool queryTriggers) {
   return _impl->overlapSphere(center, radius, layerMask, queryTriggers);

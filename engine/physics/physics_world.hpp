@@ -62,6 +62,8 @@ class PhysicsWorld final : public EngineModule {
                LayerMask layerMask, RaycastHit& hit, bool queryTriggers);
   std::vector<RaycastHit> raycastAll(const Vector3& origin, const Vector3& direction,
                                      float maxDistance, LayerMask layerMask, bool queryTriggers);
+  void raycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                  LayerMask layerMask, bool queryTriggers, std::vector<RaycastHit>& out);
   std::vector<Collider*> overlapSphere(const Vector3& center, float radius, LayerMask layerMask,
                                        bool queryTriggers);
 

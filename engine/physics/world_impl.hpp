@@ -142,6 +142,9 @@ class WorldImpl {
                RaycastHit& hit, bool queryTriggers);
   std::vector<RaycastHit> raycastAll(const Vector3& origin, const Vector3& direction,
                                      float maxDistance, uint32_t mask, bool queryTriggers);
+  // The same into `out` (cleared first), which keeps its storage: no allocation once warm.
+  void raycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t mask,
+                  bool queryTriggers, std::vector<RaycastHit>& out);
   std::vector<Collider*> overlapSphere(const Vector3& center, float radius, uint32_t mask,
                                        bool queryTriggers);
   Bounds colliderBounds(Collider& c);
@@ -152,6 +155,9 @@ class WorldImpl {
   static ColliderSlot* resolve(const btCollisionObject* o, int index);
 
  private:
+  // A ray's nearest hit per collider (by serial), and raycast's hits; kept between queries.
+  std::vector<std::pair<uint64_t, RaycastHit>> _rayHitsBySerial;
+  std::vector<RaycastHit> _rayHits;
   struct TriggerContact {
     Ref<Collider> trigger;
     Ref<Collider> other;

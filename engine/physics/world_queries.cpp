@@ -43,19 +43,26 @@ RaycastHit makeHit(ColliderSlot& s, const btVector3& point, const btVector3& nor
 
 bool WorldImpl::raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                         uint32_t mask, RaycastHit& hit, bool queryTriggers) {
-  std::vector<RaycastHit> all = raycastAll(origin, direction, maxDistance, mask, queryTriggers);
-  if (all.empty()) return false;
-  hit = all.front();
+  raycastAll(origin, direction, maxDistance, mask, queryTriggers, _rayHits);
+  if (_rayHits.empty()) return false;
+  hit = _rayHits.front();
   return true;
 }
 
 std::vector<RaycastHit> WorldImpl::raycastAll(const Vector3& origin, const Vector3& direction,
                                               float maxDistance, uint32_t mask,
                                               bool queryTriggers) {
-  sync();
   std::vector<RaycastHit> out;
+  raycastAll(origin, direction, maxDistance, mask, queryTriggers, out);
+  return out;
+}
+
+void WorldImpl::raycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                           uint32_t mask, bool queryTriggers, std::vector<RaycastHit>& out) {
+  sync();
+  out.clear();
   float len = glm::length(direction);
-  if (!(len > 0) || !(maxDistance > 0)) return out;
+  if (!(len > 0) || !(maxDistance > 0)) return;
   float reach = std::min(maxDistance, kMaxRayLength);
   Vector3 dir = direction / len;
   btVector3 from = bt(origin), to = bt(origin + dir * reach);
@@ -65,7 +72,8 @@ std::vector<RaycastHit> WorldImpl::raycastAll(const Vector3& origin, const Vecto
     bool triggers = false;
     float reach = 0;
     btVector3 from, to;
-    std::map<uint64_t, RaycastHit> hits;  // nearest per collider
+    // Nearest per collider; a ray meets a handful, so a linear look-up beats a map's nodes.
+    std::vector<std::pair<uint64_t, RaycastHit>>* hits = nullptr;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       return proxyAllowed(proxy, mask, triggers);
     }
@@ -77,26 +85,32 @@ std::vector<RaycastHit> WorldImpl::raycastAll(const Vector3& origin, const Vecto
           normalInWorld ? r.m_hitNormalLocal
                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
       float distance = r.m_hitFraction * reach;
-      auto it = hits.find(s->serial);
-      if (it == hits.end() || distance < it->second.distance) {
-        hits[s->serial] = makeHit(*s, from.lerp(to, r.m_hitFraction), normal, distance);
+      auto it = std::find_if(hits->begin(), hits->end(),
+                             [&](const auto& h) { return h.first == s->serial; });
+      if (it == hits->end()) {
+        hits->emplace_back(s->serial,
+                           makeHit(*s, from.lerp(to, r.m_hitFraction), normal, distance));
+      } else if (distance < it->second.distance) {
+        it->second = makeHit(*s, from.lerp(to, r.m_hitFraction), normal, distance);
       }
       m_collisionObject = r.m_collisionObject;
       return 1;  // keep going: every hit is wanted
     }
   } cb;
+  _rayHitsBySerial.clear();
+  cb.hits = &_rayHitsBySerial;
   cb.mask = mask;
   cb.triggers = queryTriggers;
   cb.reach = reach;
   cb.from = from;
   cb.to = to;
   _world.rayTest(from, to, cb);
-  out.reserve(cb.hits.size());
-  for (auto& [serial, h] : cb.hits) out.push_back(h);
-  std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
-    return a.distance < b.distance;
+  // Nearest first; equal distances in collider order, as they always came.
+  std::sort(_rayHitsBySerial.begin(), _rayHitsBySerial.end(), [](const auto& a, const auto& b) {
+    return a.second.distance < b.second.distance ||
+           (a.second.distance == b.second.distance && a.first < b.first);
   });
-  return out;
+  for (const auto& [serial, h] : _rayHitsBySerial) out.push_back(h);
 }
 
 std::vector<Collider*> WorldImpl::overlapSphere(const Vector3& center, float radius, uint32_t mask,

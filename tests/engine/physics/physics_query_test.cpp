@@ -79,6 +79,15 @@ TEST_F(PhysicsQueryTest, RaycastAllGivesEveryColliderNearestFirst) {
   std::vector<std::string> names;
   for (auto& h : hits) names.push_back(h.collider->name());
   EXPECT_EQ(names, (std::vector<std::string>{"High", "Zone", "Low", "Ball"}));
+
+  // Into a kept buffer: the same hits, and what it held before is gone, also after a miss.
+  std::vector<RaycastHit> kept(3);
+  Physics::raycastAll(kept, {0, 10, 0}, {0, -1, 0}, 20, Physics::kAllLayers, true);
+  names.clear();
+  for (auto& h : kept) names.push_back(h.collider->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"High", "Zone", "Low", "Ball"}));
+  Physics::raycastAll(kept, {0, 10, 0}, {0, 1, 0}, 20, Physics::kAllLayers, true);
+  EXPECT_TRUE(kept.empty());
 }
 
 TEST_F(PhysicsQueryTest, OverlapSphereFindsWhatItTouches) {
