@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: MIT
+// Shortcuts, balance beams and path changes seen from outside: headless runs of a straight
+// level laid out for each, started by an input script, followed through the event log.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/program/run_program.hpp"
+
+using nlohmann::json;
+
+namespace {
+
+std::string assetsDir() {
+  const char* env = std::getenv("HR_ASSETS");
+  return env ? env : "assets";
+}
+
+constexpr int kStartedFrame = 420;
+constexpr int kFramesPerSecond = 60;
+
+// A straight level with ground up to z 30 and from z 46 on (a gap between, bridged by a
+// shortcut), `pickups` hoops in a row before it, and `objects`.
+std::string level(int pickups, const std::vector<std::string>& objects) {
+  std::string text = R"({"objects": [
+    {"name": "Level", "components": [{"type": "LocalGameController"}]},
+    {"name": "GroundBefore", "layer": "Ground", "position": [0, -0.5, 10], "components": [
+      {"type": "BoxCollider", "fields": {"size": [60, 1, 40]}}]},
+    {"name": "GroundAfter", "layer": "Ground", "position": [0, -0.5, 173], "components": [
+      {"type": "BoxCollider", "fields": {"size": [60, 1, 254]}}]},
+    {"name": "Track", "id": 2, "components": [{"type": "BezierPath", "fields": {
+      "_points": [[0, 0, 0], [0, 0, 50], [0, 0, 100], [0, 0, 150], [0, 0, 200], [0, 0, 250], [0, 0, 300]]}}]},
+    {"prefab": "prefabs/player", "id": 3, "name": "Player", "overrides": [
+      {"component": "SplineFollower", "fields": {"_spline": {"ref": 2}}},
+      {"path": "VisualHolder/FeverHoopHolder", "component": "PlayerFeverMode", "fields": {
+        "_feverModeHoopsCount": 40}}]},
+    {"name": "Finish", "components": [{"type": "PlayerFinishZoneTarget"},
+      {"type": "PathPlacement", "fields": {"_path": {"ref": 2}, "_distance": 0, "_fromEnd": true}}]},
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 7, -9], "rotation": [22, 0, 0],
+     "components": [{"type": "Camera"}]},
+    {"name": "Row", "components": [{"type": "PathRow", "fields": {"_path": {"ref": 2},
+      "_template": "prefabs/hoop_pickup", "_startDistance": 6, "_count": )" +
+                     std::to_string(pickups) + R"(, "_spacing": 1.5}}]},
+    {"name": "ShortcutAt", "components": [{"type": "PathPlacement", "fields": {
+      "_path": {"ref": 2}, "_distance": 30}}], "children": [
+      {"prefab": "prefabs/track/shortcut", "name": "Shortcut"}]})";
+  for (const std::string& o : objects) text += ",\n    " + o;
+  return text + "]}";
+}
+
+struct TrackZonesTest : ::testing::Test {
+  std::string dir = program::makeTempDir();
+  std::vector<json> events;
+
+  void TearDown() override { program::removeTree(dir); }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+
+  void play(const std::string& levelText, int framesAfterStart) {
+    namespace fs = std::filesystem;
+    fs::copy(assetsDir(), path("assets"), fs::copy_options::recursive);
+    program::writeFile(path("assets/scenes/level_1.json"), levelText);
+    program::writeFile(
+        path("script.json"),
+        R"({"events": [{"frame": )" + std::to_string(kStartedFrame) + R"(, "tap": [0.5, 0.45]}]})");
+    auto r = program::run({"--headless", "--frames",
+                           std::to_string(kStartedFrame + framesAfterStart), "--data-dir",
+                           path("data"), "--event-log", path("log.jsonl"), "--input-script",
+                           path("script.json"), "--assets", path("assets"), "--state-every", "5"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    events = program::readEventLog(path("log.jsonl"));
+    ASSERT_FALSE(events.empty());
+  }
+  std::vector<json> ofKind(const std::string& kind) const {
+    std::vector<json> out;
+    for (const auto& e : events) {
+      if (e["event"] == kind) out.push_back(e);
+    }
+    return out;
+  }
+  std::vector<std::string> modes() const {
+    std::vector<std::string> out;
+    for (const auto& e : ofKind("player_mode")) out.push_back(e["mode"]);
+    return out;
+  }
+  // The state lines' character while it was in `mode`.
+  std::vector<json> statesIn(const std::string& mode) const {
+    std::vector<json> out;
+    for (const auto& s : ofKind("state")) {
+      if (!s["player"].is_null() && s["player"]["mode"] == mode) out.push_back(s["player"]);
+    }
+    return out;
+  }
+};
+
+TEST_F(TrackZonesTest, EnoughHoopsSpendOneAStepAcrossTheGapAndTheRunGoesOn) {
+  play(level(12, {}), 14 * kFramesPerSecond);
+  const std::vector<std::string> m = modes();
+  ASSERT_GE(m.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(m.begin(), m.begin() + 4),
+            (std::vector<std::string>{"Waiting", "Running", "Shortcut", "Running"}));
+  const std::vector<json> crossing = statesIn("Shortcut");
+  ASSERT_GE(crossing.size(), 10u);
+  // Hoops fall one at a time, never by more than one between two lines 5 frames apart,
+  // and only while the character moves on.
+  int spent = 0;
+  for (size_t i = 1; i < crossing.size(); ++i) {
+    const int drop = crossing[i - 1]["hoops"].get<int>() - crossing[i]["hoops"].get<int>();
+    EXPECT_GE(drop, 0);
+    EXPECT_LE(drop, 1);
+    spent += drop;
+  }
+  EXPECT_GE(spent, 3);
+  const std::vector<json> after = statesIn("Running");
+  ASSERT_FALSE(after.empty());
+  const json& last = after.back();
+  EXPECT_GT(last["position"][2].get<double>(), 60.0) << "across and on";
+  EXPECT_GT(last["hoops"].get<int>(), 0);
+}
+
+TEST_F(TrackZonesTest, TooFewHoopsDropTheCharacterIntoTheGapAndTheRestartMenuFollows) {
+  play(level(1, {}), 12 * kFramesPerSecond);
+  const std::vector<std::string> m = modes();
+  EXPECT_EQ(m, (std::vector<std::string>{"Waiting", "Running", "Shortcut", "Running", "Fallen"}));
+  bool restart = false;
+  for (const auto& e : ofKind("menu_shown")) restart = restart || e["menu"] == "RestartMenu";
+  EXPECT_TRUE(restart);
+  const std::vector<json> fallen = statesIn("Fallen");
+  ASSERT_FALSE(fallen.empty());
+  EXPECT_LT(fallen.back()["position"][1].get<double>(), -1.0) << "down in the gap";
+  EXPECT_LT(fallen.back()["position"][2].get<double>(), 46.0);
+}
+
+TEST_F(TrackZonesTest, ABalanceBeamSwitchesTheModeOnAndOffAndAPathChangeKeepsProgressRising) {
+  const std::string beam = R"({"name": "BeamAt", "components": [{"type": "PathPlacement",
+      "fields": {"_path": {"ref": 2}, "_distance": 60}}], "children": [
+      {"prefab": "prefabs/track/balance_beam"}]})";
+  const std::string fork = R"({"name": "Fork", "id": 20, "components": [{"type": "BezierPath",
+      "fields": {"_points": [[0, 0, 90], [0, 0, 92], [0, 0, 94], [0, 0, 96], [2, 0, 100],
+        [4, 0, 104], [6, 0, 108], [6, 0, 112], [6, 0, 116], [6, 0, 120], [6, 0, 180], [6, 0, 240],
+        [6, 0, 300]]}}]})";
+  const std::string change = R"({"name": "ChangeAt", "components": [{"type": "PathPlacement",
+      "fields": {"_path": {"ref": 2}, "_distance": 90}}], "children": [
+      {"prefab": "prefabs/track/change_path", "overrides": [{"component": "ChangePathTrigger",
+        "fields": {"_path": {"ref": 20}}}]}]})";
+  play(level(12, {beam, fork, change}), 20 * kFramesPerSecond);
+  const std::vector<std::string> m = modes();
+  ASSERT_GE(m.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(m.begin(), m.begin() + 6),
+            (std::vector<std::string>{"Waiting", "Running", "Shortcut", "Running", "Balance",
+                                      "Running"}));
+  for (const json& p : statesIn("Balance")) {
+    EXPECT_GT(p["position"][2].get<double>(), 59.0);
+    EXPECT_LT(p["position"][2].get<double>(), 75.0);
+  }
+  double progress = 0;
+  double x = 0;
+  for (const auto& s : ofKind("state")) {
+    if (s["player"].is_null()) continue;
+    const json& p = s["player"];
+    if (p["position"][2].get<double>() < 92.0 || p["mode"] != "Running") continue;
+    EXPECT_GE(p["progress"].get<double>(), progress) << "frame " << s["frame"];
+    progress = p["progress"].get<double>();
+    x = p["position"][0].get<double>();
+  }
+  EXPECT_GT(progress, 0.5);
+  EXPECT_NEAR(x, 6.0, 0.6) << "along the fork";
+}
+
+}  // namespace
