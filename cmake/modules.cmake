@@ -20,6 +20,12 @@ function(hr_test_suite name folder)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   list(REMOVE_ITEM helpers ${sources})
   add_executable(test_${name} ${sources} ${helpers})
+  # g++ 12 at -O3 warns -Wrestrict inside std::string when a literal is added to a temporary
+  # string ("v" + std::to_string(i)): a known false positive of that compiler (GCC bug
+  # 105651), which the tests meet often and the Release build would fail on.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(test_${name} PRIVATE $<$<CONFIG:Release>:-Wno-restrict>)
+  endif()
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest_main GTest::gmock)
   # The program under test is compiled in: a list of variables in ENVIRONMENT would be split
