@@ -10,6 +10,7 @@ void registerGameTypes() {
   registerGamePathTypes();
   registerPlayerTypes();
   registerHoopsTypes();
+  registerZoneTypes();
   registerUiTypes();
 }
 

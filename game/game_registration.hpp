@@ -15,5 +15,6 @@ void registerCameraTypes();
 void registerGamePathTypes();
 void registerPlayerTypes();
 void registerHoopsTypes();
+void registerZoneTypes();
 
 }  // namespace game

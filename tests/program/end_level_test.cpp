@@ -33,8 +33,8 @@ struct EndLevelTest : ::testing::Test {
   void TearDown() override { program::removeTree(dir); }
   std::string path(const std::string& name) const { return dir + "/" + name; }
 
-  // Level 1 left to run to its finish after the first touch; then `tapAt` on the
-  // end-of-level menu half a second after it opens.
+  // Level 2 (it ends on the score platforms) left to run to its finish after the first touch; then
+  // `tapAt` on the end-of-level menu half a second after it opens.
   void finishAndTap(const char* tapAt, const std::string& sdk = {},
                     const std::string& data = "data") {
     std::string script = R"({"events": [{"frame": 420, "tap": [0.5, 0.4]})";
@@ -54,7 +54,7 @@ struct EndLevelTest : ::testing::Test {
                                   "--assets",
                                   assetsDir(),
                                   "--level",
-                                  "1"};
+                                  "2"};
     if (!sdk.empty()) {
       program::writeFile(path("sdk.json"), sdk);
       args.insert(args.end(), {"--sdk-config", path("sdk.json")});
@@ -110,7 +110,8 @@ TEST_F(EndLevelTest, ClaimsPayTheFixedRewardTheBonusOnlyAfterAWatchedAdvertThenT
     ASSERT_TRUE(finish && menu);
     EXPECT_EQ(frameOf(*menu), frameOf(*finish));
     const int before = stored("CashAmount", *menu + 1);
-    auto next = find("scene_loaded", "index", 2, *menu);
+    // --level picks only the first level; the claim goes on in the saved level order.
+    auto next = find("scene_loaded", {}, {}, *menu);
     EXPECT_EQ(next.has_value(), c.nextLevel);
     // Every coin has landed by the time the next level loads, or by the end of the run.
     EXPECT_EQ(stored("CashAmount", next ? *next : events.size()) - before, c.paid);
@@ -124,6 +125,50 @@ TEST_F(EndLevelTest, ClaimsPayTheFixedRewardTheBonusOnlyAfterAWatchedAdvertThenT
     // The gift meter moved on by its step on this first finished level.
     EXPECT_EQ(stored("GiftFilledPercent", events.size()), 25);
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct DanceFinishTest : EndLevelTest {
+  int cashAt(size_t until) const { return stored("CashAmount", until); }
+};
+
+TEST_F(DanceFinishTest, ASwipeCollectsTheDancersForTheirDiamondsThenTheThemeUnlockerEndsTheLevel) {
+  // Level 1 ends on the dance stage: ten of the eleven hoops a run left alone brings are
+  // thrown at three dancers; a swipe across the stage collects all three.
+  const std::string script = R"({"events": [{"frame": 420, "tap": [0.5, 0.4]},
+      {"frame": 2650, "drag": {"from": [0.01, 0.6], "to": [0.75, 0.63], "frames": 40}},
+      {"frame": 2900, "tap": [0.5, 0.198]}, {"frame": 2960, "tap": [0.5, 0.323]}]})";
+  program::writeFile(path("script.json"), script);
+  auto r = program::run({"--headless", "--frames", "3300", "--data-dir", path("data"),
+                         "--event-log", path("log.jsonl"), "--input-script", path("script.json"),
+                         "--assets", assetsDir(), "--level", "1"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  events = program::readEventLog(path("log.jsonl"));
+  auto finish = find("player_mode", "mode", "DanceFinish");
+  ASSERT_TRUE(finish);
+  const int hoops = events[*finish]["hoops"];
+  ASSERT_GE(hoops, 4) << "enough hoops for every dancer";
+  const int before = cashAt(*finish);
+  // Every dancer collected: one success tap each.
+  int collected = 0;
+  for (size_t i = *finish; i < events.size(); ++i) {
+    collected += events[i]["event"] == "haptic" && events[i]["pattern"] == "success";
+  }
+  EXPECT_EQ(collected, 3);
+  // Thrown hoops × 3 diamonds a hoop × 5 cash a diamond, paid before the unlocker's button.
+  auto claim = find("sound", "name", "claim", *finish);
+  ASSERT_TRUE(claim) << "the theme unlocker's button was pressed";
+  EXPECT_EQ(cashAt(*claim) - before, (hoops - 1) * 3 * 5);
+  // The unlocker pays 50 and moves on; the end-of-level menu is not shown in the first
+  // levels of a dance finish.
+  auto next = find("scene_loaded", "index", 2, *claim);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(cashAt(*next) - cashAt(*claim + 1), 50);
+  EXPECT_NEAR(frameOf(*next) - frameOf(*claim), 120, 3);
+  EXPECT_FALSE(find("menu_shown", "menu", "EndLevelMenu", *finish));
 }
 
 }  // namespace

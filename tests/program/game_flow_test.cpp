@@ -403,12 +403,15 @@ TEST_F(RunFlowTest, RunningThroughARowOfPickupsRaisesTheHoopsByTheRowsCount) {
 }
 
 TEST_F(RunFlowTest, ARunLeftAloneOnEveryLevelReachesTheFinishInHalfAMinuteToAMinute) {
+  // Levels 1 and 3 end on the dance stage, level 2 on the score platforms.
+  const char* finishes[] = {"DanceFinish", "PlatformFinish", "DanceFinish"};
   for (int level = 1; level <= 3; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
+    const std::string finishMode = finishes[level - 1];
     play({tap(kStartedFrame, 0.5, 0.4)}, kStartedFrame + 60 * 65,
          {"--level", std::to_string(level), "--state-every", "60"});
     std::optional<size_t> started = find("player_mode", "mode", "Running");
-    std::optional<size_t> finished = find("player_mode", "mode", "PlatformFinish");
+    std::optional<size_t> finished = find("player_mode", "mode", finishMode);
     ASSERT_TRUE(started && finished) << "it never stalls on the way";
     const double seconds =
         (events[*finished]["frame"].get<int>() - events[*started]["frame"].get<int>()) / 60.0;
@@ -416,7 +419,7 @@ TEST_F(RunFlowTest, ARunLeftAloneOnEveryLevelReachesTheFinishInHalfAMinuteToAMin
     EXPECT_LE(seconds, 60.0);
     std::vector<json> states = playerStates();
     EXPECT_GT(states.back()["progress"].get<double>(), 0.95);
-    EXPECT_EQ(states.back()["mode"], "PlatformFinish");
+    EXPECT_EQ(states.back()["mode"], finishMode);
     EXPECT_FALSE(find("player_mode", "mode", "Fallen")) << "the bridge is crossed";
   }
 }

@@ -237,7 +237,7 @@ TEST_F(ObstaclesTest, ACarefulRunThroughTheFirstLevelReachesFeverAndSmashesTheBl
   EXPECT_EQ(std::count(m.begin(), m.end(), "Fallen"), 0);
   ASSERT_FALSE(outcomes().empty());
   EXPECT_EQ(outcomes().front(), "smashed") << "the first obstacle met is met in fever";
-  EXPECT_EQ(m.back(), "PlatformFinish");
+  EXPECT_EQ(m.back(), "DanceFinish") << "level 1 ends on the dance stage";
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// The finish zones' types in scene files.
+#include "engine/data/type_registry.hpp"
+#include "game/game_registration.hpp"
+#include "game/utility/jiggle.hpp"
+#include "game/zones/finish_zone_v1.hpp"
+#include "game/zones/finish_zone_v2.hpp"
+
+namespace game {
+
+void registerZoneTypes() {
+  engine::registerComponent<Jiggle>();
+  engine::registerComponent<DanceModelDiamond>();
+  engine::registerComponent<DanceModel>();
+  engine::registerComponent<MarkerSettings>();
+  engine::registerComponent<FinishMarker>();
+  engine::registerComponent<FinishZoneV1>();
+  engine::registerComponent<FinishZonePlatform>();
+  engine::registerComponent<FinishZoneV2>();
+}
+
+}  // namespace game
