@@ -3,7 +3,6 @@
 #include "engine/render/gl_renderer.hpp"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/render/gl.hpp"
 #include "engine/render/gl_shader.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/sky.hpp"
@@ -926,13 +926,7 @@ GlRenderer::~GlRenderer() = default;
 
 std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
                                                std::string& error) {
-  if (epoxy_gl_version() < 33 || !epoxy_is_desktop_gl()) {
-    error = fmt::format("OpenGL 3.3 core is needed; the current context offers {}",
-                        epoxy_gl_version()
-                            ? fmt::format("{}.{}", epoxy_gl_version() / 10, epoxy_gl_version() % 10)
-                            : std::string("none"));
-    return nullptr;
-  }
+  if (error = detail::glContextProblem(); !error.empty()) return nullptr;
   std::unique_ptr<GlRenderer> r(new GlRenderer());
   r->_state = std::make_unique<State>();
   State& s = *r->_state;
@@ -1178,15 +1172,20 @@ bool GlRenderer::readFrame(PixelImage& out, std::string& error) const {
   out.width = s.width;
   out.height = s.height;
   out.rgb.resize(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 3);
-  std::vector<uint8_t> bottomUp(out.rgb.size());
+  // RGBA is the one read-back format ES guarantees; the frame's alpha is dropped.
+  const size_t pixels = static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
+  std::vector<uint8_t> bottomUp(pixels * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, s.width, s.height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+  glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  const size_t row = static_cast<size_t>(s.width) * 3;
+  const size_t width = static_cast<size_t>(s.width);
   for (int y = 0; y < s.height; ++y) {
-    std::copy_n(bottomUp.data() + static_cast<size_t>(y) * row, row,
-                out.rgb.data() + static_cast<size_t>(s.height - 1 - y) * row);
+    const uint8_t* from = bottomUp.data() + static_cast<size_t>(y) * width * 4;
+    uint8_t* to = out.rgb.data() + static_cast<size_t>(s.height - 1 - y) * width * 3;
+    for (size_t x = 0; x < width; ++x) {
+      std::copy_n(from + x * 4, 3, to + x * 3);
+    }
   }
   return true;
 }

@@ -9,7 +9,9 @@ namespace {
 
 GLuint compile(GLenum kind, const char* source, const char* what, std::string& error) {
   GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
+  const std::string text = glShaderSourceFor(source);
+  const char* texts[] = {text.c_str()};
+  glShaderSource(s, 1, texts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

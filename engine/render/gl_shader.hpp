@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Builds an OpenGL program from vertex and fragment source, for every renderer of ours (the
-// scene's and the interface's). Needs a current context.
+// scene's and the interface's). Sources are desktop GLSL 330 and are given the current
+// context's version line first (glShaderSourceFor). Needs a current context.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/gl.hpp"
 
 #include <string>
 

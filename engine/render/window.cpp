@@ -50,9 +50,18 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     return nullptr;
   }
   std::unique_ptr<Window> w(new Window());
+#if defined(__EMSCRIPTEN__)
+  // WebGL2.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  constexpr const char* kContextName = "an OpenGL ES 3.0 (WebGL2)";
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  constexpr const char* kContextName = "an OpenGL 3.3 core";
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -74,14 +83,20 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
   }
   w->_context = SDL_GL_CreateContext(w->_window);
   if (!w->_context) {
-    error = fmt::format("cannot make an OpenGL 3.3 core context: {}", SDL_GetError());
+    error = fmt::format("cannot make {} context: {}", kContextName, SDL_GetError());
     return nullptr;  // the destructor closes the window
   }
   SDL_GL_MakeCurrent(w->_window, w->_context);
   keepGlDriverLoaded();
+#if defined(__EMSCRIPTEN__)
+  // The page's animation frames pace the loop; a swap interval would ask for a main loop
+  // that does not exist yet.
+  w->_vsync = true;
+#else
   // Adaptive vsync first (a late frame tears instead of waiting a whole refresh), then plain.
   w->_vsync = options.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
   if (!options.vsync) SDL_GL_SetSwapInterval(0);
+#endif
   w->_targetFrameRate = options.targetFrameRate;
   w->updateScreenSize();
   return w;
@@ -114,6 +129,9 @@ std::vector<SDL_Event> Window::pollEvents(const std::function<void(const SDL_Eve
 void Window::swap() { SDL_GL_SwapWindow(_window); }
 
 void Window::pace() {
+#if defined(__EMSCRIPTEN__)
+  // Waiting here would block the page; the browser calls each frame at its own rate.
+#else
   const uint64_t now = SDL_GetPerformanceCounter();
   const uint64_t freq = SDL_GetPerformanceFrequency();
   if (_targetFrameRate <= 0 || _lastPace == 0) {
@@ -134,6 +152,7 @@ void Window::pace() {
     // Late (or vsync already waited): count from now, without trying to catch up.
     _lastPace = now - freq / 1000 > due ? now : due;
   }
+#endif
 }
 
 float Window::pixelScale() const {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The game's window: SDL2 with an OpenGL 3.3 core context, portrait 540 × 960 by default,
-// resizable. It hands its SDL events to the caller (input is not its business), keeps
-// Screen at the drawable size, and paces frames to 60 Hz with vsync or, where vsync does
-// not hold (off-screen, some drivers), with a timer. Works under Xvfb and under
-// SDL_VIDEODRIVER=offscreen without any display.
+// The game's window: SDL2 with an OpenGL 3.3 core context (ES 3.0 in the browser), portrait 540 ×
+// 960 by default, resizable. It hands its SDL events to the caller (input is not its business),
+// keeps Screen at the drawable size, and paces frames to 60 Hz with vsync or, where vsync does not
+// hold (off-screen, some drivers), with a timer. Works under Xvfb and under
+// SDL_VIDEODRIVER=offscreen without any display. In the browser it is the page's canvas,
+// sized by the page's style sheet at the device's pixel ratio.
 #pragma once
 
 #include <SDL.h>

@@ -2,7 +2,6 @@
 // The interface's OpenGL drawing.
 #include "engine/ui/gl_ui_renderer.hpp"
 
-#include <epoxy/gl.h>
 #include <fmt/format.h>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -105,10 +104,7 @@ void main() {
 }  // namespace
 
 std::unique_ptr<GlUiRenderer> GlUiRenderer::create(std::string& error) {
-  if (epoxy_gl_version() < 33) {
-    error = "OpenGL 3.3 is needed";
-    return nullptr;
-  }
+  if (error = detail::glContextProblem(); !error.empty()) return nullptr;
   std::unique_ptr<GlUiRenderer> r(new GlUiRenderer());
   r->_program = buildGlProgram(kVertex, kFragment, "interface shader", error);
   if (!r->_program) return nullptr;

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// The one way into OpenGL for every renderer of ours: desktop OpenGL 3.3 core through
+// libepoxy, or OpenGL ES 3.0 (WebGL2) in the browser build. The renderers use only the
+// common subset of the two.
+#pragma once
+
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>
+#else
+#include <epoxy/gl.h>
+#endif
+
+#include <string>
+
+namespace engine::detail {
+
+// Empty when the current context can run our shaders (3.3 core, or ES 3.0), else what the
+// context offers instead, for the message that refuses it.
+std::string glContextProblem();
+
+// The shaders are written once in desktop GLSL 330; this gives the source the context
+// compiles: the first line (`#version 330 core`) replaced by the context's version line, with
+// default precisions where ES needs them.
+std::string glShaderSourceFor(const char* source);
+
+}  // namespace engine::detail
