@@ -11,6 +11,8 @@
 #include "engine/core/event_log.hpp"
 #include "engine/storage/memory_key_value_store.hpp"
 #include "engine/storage/sqlite_key_value_store.hpp"
+#include "engine/storage/web_storage_key_value_store.hpp"
+#include "tests/engine/storage/fake_web_storage.hpp"
 #include "tests/engine/storage/temp_dir.hpp"
 
 namespace engine {
@@ -41,7 +43,15 @@ class KeyValueStoreContract : public ::testing::Test {
   std::unique_ptr<KeyValueStore> _store;
 };
 
-using Implementations = ::testing::Types<MemoryFactory, SqliteFactory>;
+struct WebStorageFactory {
+  std::unique_ptr<KeyValueStore> make(const test::TempDir&) {
+    return std::make_unique<WebStorageKeyValueStore>(
+        std::make_unique<test::FakeWebStorage>(std::make_shared<test::FakeWebStorageItems>()),
+        "hooprunner:");
+  }
+};
+
+using Implementations = ::testing::Types<MemoryFactory, SqliteFactory, WebStorageFactory>;
 TYPED_TEST_SUITE(KeyValueStoreContract, Implementations);
 
 TYPED_TEST(KeyValueStoreContract, AbsentKeyReadsZeroOrTheGivenDefault) {
