@@ -3,6 +3,10 @@
 
 #include <SDL.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+#endif
+
 #include "engine/core/log.hpp"
 
 namespace engine {
@@ -31,8 +35,26 @@ HapticRumble hapticRumble(HapticPattern pattern) {
   return {0.5f, 40};
 }
 
+#if defined(__EMSCRIPTEN__)
+namespace {
+// Phones without a motor, and browsers without the call, ignore it; a page not yet touched
+// by the user may refuse it. None of that is an error for the game.
+EM_JS(void, hr_vibrate, (int milliseconds), {
+  try {
+    if (navigator.vibrate) navigator.vibrate(milliseconds);
+  } catch (e) {
+  }
+});
+}  // namespace
+#endif
+
 DesktopHaptics::DesktopHaptics(bool useDevice) {
   if (!useDevice) return;
+#if defined(__EMSCRIPTEN__)
+  // The page vibrates the phone itself; SDL has no haptic device there.
+  _deviceName = "navigator.vibrate";
+  return;
+#else
   if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) {
     Log::info("Haptics: no haptic subsystem ({}); patterns are recorded only", SDL_GetError());
     return;
@@ -55,6 +77,7 @@ DesktopHaptics::DesktopHaptics(bool useDevice) {
   } else {
     Log::info("Haptics: no rumble device; patterns are recorded only");
   }
+#endif
 }
 
 DesktopHaptics::~DesktopHaptics() {
@@ -63,11 +86,15 @@ DesktopHaptics::~DesktopHaptics() {
 }
 
 void DesktopHaptics::onPlay(HapticPattern pattern) {
+#if defined(__EMSCRIPTEN__)
+  if (!_deviceName.empty()) hr_vibrate(hapticRumble(pattern).milliseconds);
+#else
   if (!_device) return;
   HapticRumble r = hapticRumble(pattern);
   if (SDL_HapticRumblePlay(_device, r.strength, static_cast<Uint32>(r.milliseconds)) != 0) {
     Log::debug("Haptics: rumble failed: {}", SDL_GetError());
   }
+#endif
 }
 
 }  // namespace engine

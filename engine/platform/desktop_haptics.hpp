@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Haptics on a desktop: a rumble on an SDL haptic device (a game pad) when there is one,
-// otherwise only the event-log line.
+// otherwise only the event-log line. In the browser: the phone's vibration
+// (navigator.vibrate) for as long as the pattern's rumble lasts.
 #pragma once
 
 #include <string>
