@@ -41,3 +41,30 @@ sounds: configure
 
 clean:
 	@rm -rf $(BUILD)
+
+# The browser build (WebAssembly and WebGL2): build-web/ holds the page. Its third-party
+# libraries are built once into WEB_CACHE; everything compiles with two jobs at most.
+WEB_BUILD ?= build-web
+WEB_CACHE ?= $(HOME)/.cache/hooprunner-web
+WEB_JOBS ?= 2
+WEB_HOST ?= 127.0.0.1
+WEB_PORT ?= 8080
+
+.PHONY: web serve-web web-test
+
+web: bootstrap
+	@bash scripts/bootstrap_web.sh $(WEB_CACHE)
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DHR_WERROR=ON -DHR_WEB_PREFIX=$(WEB_CACHE)/prefix >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(WEB_JOBS)
+
+serve-web: web
+	@echo "serving $(WEB_BUILD) on http://$(WEB_HOST):$(WEB_PORT)/"
+	@python3 -m http.server --bind $(WEB_HOST) --directory $(WEB_BUILD) $(WEB_PORT)
+
+# The page in headless Chromium against the native headless program.
+web-test: CMAKE_FLAGS += -DHR_WERROR=ON
+web-test: web configure
+	@cmake --build $(BUILD) -j $(JOBS) --target hooprunner
+	@node web/test/web_test.mjs --page $(WEB_BUILD) --native $(BUILD)/src/hooprunner \
+	  --assets assets $(if $(WEB_SHOT),--shot $(WEB_SHOT))

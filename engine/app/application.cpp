@@ -40,8 +40,13 @@
 #include "engine/render/window.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/sqlite_key_value_store.hpp"
+#include "engine/storage/web_storage_key_value_store.hpp"
 #include "engine/tween/tween_module.hpp"
 #include "engine/ui/ui_module.hpp"
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -53,11 +58,20 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitBadInput = 2;
 constexpr double kHeadlessFrame = 1.0 / 60.0;
+#if defined(__EMSCRIPTEN__)
+constexpr const char* kWindowedHost = "browser";
+#else
+constexpr const char* kWindowedHost = "window";
+#endif
 
 // SDL falls back to drivers that show nothing when no display server is reachable, and
 // the program would then run for ever with no window. Only a driver the user chose
 // explicitly is trusted without a display.
-std::string missingDisplay(const std::string& program) {
+std::string missingDisplay([[maybe_unused]] const std::string& program) {
+#if defined(__EMSCRIPTEN__)
+  // The page's canvas is the display.
+  return {};
+#else
   if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) return {};
   for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     if (const char* v = std::getenv(var); v && *v) return {};
@@ -65,6 +79,7 @@ std::string missingDisplay(const std::string& program) {
   return "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); run with "
          "--headless, or under a virtual display: xvfb-run -a -s \"-screen 0 1280x1024x24\" " +
          program;
+#endif
 }
 
 // A windowed run plays through the sound device; headless runs, and machines where no
@@ -234,7 +249,12 @@ std::optional<int> Application::State::openInputs() {
   fs::create_directories(dataDir, ec);
 
   Random::initState(options.seed);
+#if defined(__EMSCRIPTEN__)
+  // The page's data folder is memory only; the browser's storage is what outlives the tab.
+  store = std::make_unique<WebStorageKeyValueStore>(browserLocalStorage(), hooks.programName + ":");
+#else
   store = SqliteKeyValueStore::openOrFallback((fs::path(dataDir) / "prefs.sqlite3").string());
+#endif
   KeyValueStore::setCurrent(store.get());
 
   std::string error;
@@ -405,7 +425,7 @@ std::optional<int> Application::State::buildEngine() {
     render->setPresent([w] { w->swap(); });
   }
   Log::info("{} starting ({}, {} renderer, {} quality)", hooks.windowTitle,
-            options.headless ? "headless" : "window", render->renderer().name(),
+            options.headless ? "headless" : kWindowedHost, render->renderer().name(),
             quality == RenderQuality::Low ? "low" : "high");
   if (!options.headless && hooks.makeAdvertPresenter) {
     platform->publisher().setPresenter(hooks.makeAdvertPresenter());
@@ -539,6 +559,51 @@ int Application::shutDown() {
   return s.status;
 }
 
+#if defined(__EMSCRIPTEN__)
+
+namespace {
+
+// What the page learns of the run: frames counted on window (a test's frame rate), the first
+// one (the loading screen goes), and the exit status.
+// clang-format off
+EM_JS(void, hr_page_frame, (), {
+  window.hrFrames = (window.hrFrames || 0) + 1;
+  if (window.hrFrames === 1 && Module.hrFirstFrame) Module.hrFirstFrame();
+});
+EM_JS(void, hr_page_exited, (int status), {
+  if (Module.hrExited) Module.hrExited(status);
+});
+// clang-format on
+
+// The page owns the frame loop: each of its animation frames runs one step. The
+// application lives on the heap from set-up until the step that ends the run.
+void browserFrame(void* arg) {
+  auto* app = static_cast<Application*>(arg);
+  const bool goOn = app->step();
+  hr_page_frame();
+  if (goOn) return;
+  emscripten_cancel_main_loop();
+  const int status = app->shutDown();
+  delete app;
+  hr_page_exited(status);
+}
+
+}  // namespace
+
+int runApplication(const std::vector<std::string>& args, const std::string& programPath,
+                   const GameHooks& hooks) {
+  auto app = std::make_unique<Application>(args, programPath, hooks);
+  if (auto exit = app->setUp()) {
+    hr_page_exited(*exit);
+    return *exit;
+  }
+  // Does not return: main's frame ends here and the browser calls browserFrame from now on.
+  emscripten_set_main_loop_arg(&browserFrame, app.release(), 0, 1);
+  return kExitOk;
+}
+
+#else
+
 int runApplication(const std::vector<std::string>& args, const std::string& programPath,
                    const GameHooks& hooks) {
   Application app(args, programPath, hooks);
@@ -547,5 +612,7 @@ int runApplication(const std::vector<std::string>& args, const std::string& prog
   }
   return app.shutDown();
 }
+
+#endif
 
 }  // namespace engine

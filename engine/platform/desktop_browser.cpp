@@ -16,6 +16,7 @@ namespace {
 // A new tab that cannot reach back into the game's page (noopener), nor learn where it was
 // opened from (noreferrer). With noopener the call returns no window, so only a throw (a
 // page that forbids pop-ups by policy) counts as a failure.
+// clang-format off
 EM_JS(int, hr_open_window, (const char* url), {
   try {
     window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
@@ -24,6 +25,7 @@ EM_JS(int, hr_open_window, (const char* url), {
     return 0;
   }
 });
+// clang-format on
 }  // namespace
 #endif
 

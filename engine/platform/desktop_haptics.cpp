@@ -39,12 +39,14 @@ HapticRumble hapticRumble(HapticPattern pattern) {
 namespace {
 // Phones without a motor, and browsers without the call, ignore it; a page not yet touched
 // by the user may refuse it. None of that is an error for the game.
+// clang-format off
 EM_JS(void, hr_vibrate, (int milliseconds), {
   try {
     if (navigator.vibrate) navigator.vibrate(milliseconds);
   } catch (e) {
   }
 });
+// clang-format on
 }  // namespace
 #endif
 

@@ -14,6 +14,15 @@
 
 namespace engine::detail {
 
+// The colour format of the targets the frame is drawn in. A multisampled target resolves
+// only into a buffer of its own format, and the browser's window buffer has no alpha (SDL
+// asks WebGL for none).
+#if defined(__EMSCRIPTEN__)
+inline constexpr GLenum kGlFrameFormat = GL_RGB8;
+#else
+inline constexpr GLenum kGlFrameFormat = GL_RGBA8;
+#endif
+
 // Empty when the current context can run our shaders (3.3 core, or ES 3.0), else what the
 // context offers instead, for the message that refuses it.
 std::string glContextProblem();

@@ -546,14 +546,14 @@ struct GlRenderer::State {
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     glGenRenderbuffers(1, &frameColor);
     glBindRenderbuffer(GL_RENDERBUFFER, frameColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glRenderbufferStorage(GL_RENDERBUFFER, detail::kGlFrameFormat, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor);
     if (samples > 1) {
       glGenFramebuffers(1, &msaaFbo);
       glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
       glGenRenderbuffers(1, &msaaColor);
       glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, detail::kGlFrameFormat, w, h);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
       glGenRenderbuffers(1, &msaaDepth);
       glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
@@ -591,7 +591,9 @@ struct GlRenderer::State {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
-    glDrawBuffer(GL_NONE);
+    // ES has only the plural form.
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     glActiveTexture(GL_TEXTURE0);
     shadowSize = size;

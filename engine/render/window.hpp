@@ -74,7 +74,7 @@ class Window {
   int _targetFrameRate = 60;
   int _drawableWidth = 0;
   int _drawableHeight = 0;
-  uint64_t _lastPace = 0;
+  [[maybe_unused]] uint64_t _lastPace = 0;  // the browser paces the frames itself
 };
 
 }  // namespace engine

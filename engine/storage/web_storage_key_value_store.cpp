@@ -94,6 +94,7 @@ namespace {
 
 // Every call is guarded: reading window.localStorage itself throws where storage is
 // disabled. Strings cross as malloc'ed UTF-8 that the C++ side frees; null means absent.
+// clang-format off
 EM_JS(int, hr_storage_available, (), {
   try {
     const s = window.localStorage;
@@ -120,7 +121,7 @@ EM_JS(char*, hr_storage_keys, (), {
 EM_JS(char*, hr_storage_get, (const char* key), {
   try {
     const v = window.localStorage.getItem(UTF8ToString(key));
-    return v == = null ? 0 : allocateUTF8(v);
+    return v === null ? 0 : allocateUTF8(v);
   } catch (e) {
     return 0;
   }
@@ -141,6 +142,7 @@ EM_JS(void, hr_storage_remove, (const char* key), {
   } catch (e) {
   }
 });
+// clang-format on
 
 std::optional<std::string> take(char* text) {
   if (!text) return std::nullopt;

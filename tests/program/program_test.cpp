@@ -327,3 +327,66 @@ TEST_F(ProgramTest, LogLevelChoosesTheConsoleLinesAndTheEventLogKeepsThemAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// A headless run has no screen to show adverts on: its presenter narrates them in the log
+// ("Advert: banner shown"), where a window draws them. The publisher's own events about the
+// same adverts stay in. Only a window looks for a rumble device ("Haptics: ...").
+bool isHeadlessNarration(const nlohmann::json& line) {
+  if (line.value("event", "") != "log") return false;
+  const std::string m = line.value("message", "");
+  return m.rfind("Advert: ", 0) == 0 || m.rfind("Dialog: ", 0) == 0 || m.rfind("Haptics: ", 0) == 0;
+}
+
+// The log lines that name the host (headless or window, the renderer, the sound output),
+// with that part masked; every other field of every line is compared.
+nlohmann::json maskHost(nlohmann::json line) {
+  line.erase("t");
+  if (line.value("event", "") != "log") return line;
+  std::string m = line["message"];
+  if (auto at = m.find(" starting ("); at != std::string::npos) m = m.substr(0, at) + " starting";
+  if (m.rfind("Audio: ", 0) == 0) {
+    if (auto at = m.find(" through the "); at != std::string::npos) m = m.substr(0, at);
+  }
+  line["message"] = m;
+  return line;
+}
+
+TEST_F(ProgramTest, AWindowedRunWithFixedStepWritesTheHeadlessRunsEventLog) {
+  program::writeFile(path("script.json"), R"({"events": [
+    {"after": "MainMenu", "frame": 5, "tap": [0.5, 0.4]},
+    {"after": "MainMenu", "frame": 20, "drag": {"from": [0.5, 0.3], "to": [0.7, 0.3], "frames": 15}}
+  ]})");
+  // The windowed run draws off screen: no display is needed.
+  const char* before = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = before ? before : "";
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  std::vector<std::vector<nlohmann::json>> logs;
+  for (const char* mode : {"--headless", "--fixed-step"}) {
+    std::string log = path(std::string(mode + 2) + ".jsonl");
+    auto r = program::run({mode, "--frames", "150", "--seed", "3", "--data-dir",
+                           path(std::string("data-") + (mode + 2)), "--input-script",
+                           path("script.json"), "--event-log", log});
+    ASSERT_EQ(r.status, 0) << mode << ": " << r.output;
+    auto lines = program::readEventLog(log);
+    lines.erase(std::remove_if(lines.begin(), lines.end(), isHeadlessNarration), lines.end());
+    logs.push_back(lines);
+  }
+  if (before) {
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  const auto& headless = logs[0];
+  const auto& windowed = logs[1];
+  ASSERT_TRUE(std::any_of(headless.begin(), headless.end(), [](const nlohmann::json& e) {
+    return e["event"] == "menu_shown" && e["menu"] == "GameMenu";
+  })) << "the script starts the run";
+  ASSERT_EQ(headless.size(), windowed.size());
+  for (size_t i = 0; i < headless.size(); ++i) {
+    EXPECT_EQ(maskHost(headless[i]), maskHost(windowed[i])) << "line " << i + 1;
+  }
+}
+
+}  // namespace

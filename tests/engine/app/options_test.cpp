@@ -10,10 +10,11 @@ namespace {
 
 TEST(Options, ValuesAreReadInBothSpellings) {
   auto r = parseOptions({"--headless", "--frames=120", "--seed", "7", "--screenshot", "a.png",
-                         "--at-frame", "10", "--log-level", "debug", "--validate"});
+                         "--at-frame", "10", "--log-level", "debug", "--validate", "--fixed-step"});
   ASSERT_TRUE(r.options) << r.error;
   const auto& o = *r.options;
   EXPECT_TRUE(o.headless);
+  EXPECT_TRUE(o.fixedStep);
   EXPECT_EQ(o.frames, 120);
   EXPECT_EQ(o.seed, 7u);
   EXPECT_EQ(o.screenshot, "a.png");
@@ -27,6 +28,7 @@ TEST(Options, UnsetOptionsKeepTheirDefaults) {
   auto r = parseOptions({});
   ASSERT_TRUE(r.options);
   EXPECT_FALSE(r.options->frames);
+  EXPECT_FALSE(r.options->fixedStep);
   EXPECT_EQ(r.options->logLevel, engine::LogLevel::Info);
   EXPECT_FALSE(r.options->validate);
 }
@@ -140,7 +142,8 @@ TEST(Options, QualityIsLowOrHighAndAnythingElseIsNamedInTheError) {
   const Bad bad[] = {{{"--quality", "ultra"}, "\"ultra\" is not a quality"},
                      {{"--quality", "LOW"}, "\"LOW\" is not a quality"},
                      {{"--quality"}, "needs low or high"},
-                     {{"--quality", "--headless"}, "needs low or high"}};
+                     {{"--quality", "--headless"}, "needs low or high"},
+                     {{"--fixed-step=yes"}, "takes no value"}};
   for (const Bad& b : bad) {
     auto r = parseOptions(b.args);
     EXPECT_FALSE(r.options) << b.inError;
