@@ -65,6 +65,6 @@ serve-web: web
 # The page in headless Chromium against the native headless program.
 web-test: CMAKE_FLAGS += -DHR_WERROR=ON
 web-test: web configure
-	@cmake --build $(BUILD) -j $(JOBS) --target hooprunner
+	@bash scripts/build.sh $(BUILD) $(JOBS) hooprunner
 	@node web/test/web_test.mjs --page $(WEB_BUILD) --native $(BUILD)/src/hooprunner \
 	  --assets assets $(if $(WEB_SHOT),--shot $(WEB_SHOT))

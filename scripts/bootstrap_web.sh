@@ -5,10 +5,18 @@
 # and return at once.
 #
 #   scripts/bootstrap_web.sh [CACHE_DIR]     (default: $HR_WEB_CACHE or ~/.cache/hooprunner-web)
+#   scripts/bootstrap_web.sh --check [CACHE_DIR]
+#                          installs and builds nothing: exit 0 when the tools are installed
+#                          and the libraries built, 1 otherwise
 #
 # The libraries go to CACHE_DIR/prefix, which the browser build's HR_WEB_PREFIX names.
 set -euo pipefail
 
+check=0
+if [ "${1:-}" = "--check" ]; then
+  check=1
+  shift
+fi
 cache=${1:-${HR_WEB_CACHE:-$HOME/.cache/hooprunner-web}}
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=2
@@ -32,6 +40,10 @@ if command -v node >/dev/null && command -v npm >/dev/null; then
   missing=("${missing[@]/npm/}")
 fi
 read -r -a missing <<<"${missing[*]}"
+if [ "$check" = 1 ]; then
+  [ ${#missing[@]} -eq 0 ] && [ "$(cat "$cache/prefix/.done" 2>/dev/null)" = "$stamp" ]
+  exit
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "bootstrap_web: installing ${missing[*]}"
   $sudo apt-get update -qq
