@@ -6,6 +6,7 @@
 
 #include "engine/app/application.hpp"
 #include "engine/core/scene_manager.hpp"
+#include "game/flow/game_controller.hpp"
 #include "game/flow/game_state.hpp"
 #include "game/flow/launch_options.hpp"
 #include "game/game_registration.hpp"
@@ -32,6 +33,11 @@ int main(int argc, char** argv) {
     return problem;
   };
   hooks.describeState = &game::describeGameState;
+  hooks.restartLevel = [] {
+    if (game::GameController* controller = game::GameController::Instance()) {
+      controller->restartLevel();
+    }
+  };
   hooks.makeAdvertPresenter = [] { return std::make_unique<game::AdvertOverlay>(); };
   return engine::runApplication(args, argc > 0 ? argv[0] : "hooprunner", hooks);
 }

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "engine/app/graphics_settings.hpp"
+#include "engine/app/level_watcher.hpp"
 #include "engine/app/paths.hpp"
 #include "engine/app/type_registration.hpp"
 #include "engine/audio/audio.hpp"
@@ -120,6 +121,7 @@ struct Application::State {
   std::optional<RecordingHeader> replay;
   std::unique_ptr<InputRecorder> recorder;
   std::optional<std::string> sdkConfigText;
+  std::unique_ptr<LevelWatcher> watcher;
   SdkConfig sdkConfig;
   std::string assetsDir;
   std::string dataDir;
@@ -451,6 +453,7 @@ std::optional<int> Application::State::loadContent() {
   if (!SceneManager::loadSceneNow(0)) {
     return report(kExitBadInput, "the game's content could not be loaded from " + assetsDir, false);
   }
+  if (options.watch) watcher = std::make_unique<LevelWatcher>(hooks.restartLevel);
   lastFrameStart = std::chrono::steady_clock::now();
   running = true;
   return std::nullopt;
@@ -520,6 +523,7 @@ bool Application::step() {
   if (s.recorder) s.recorder->addFrameTime(dt);
   s.engine->tick(dt);
   ++s.frame;
+  if (s.watcher) s.watcher->poll(s.frame);
   if (o.stateEvery > 0 && s.frame % o.stateEvery == 0) {
     EventLog::write("state", s.hooks.describeState ? s.hooks.describeState() : Json::object());
   }
@@ -546,6 +550,7 @@ int Application::shutDown() {
   s.running = false;
   if (s.marksListener) EventLog::removeListener(s.marksListener);
   s.marksListener = 0;
+  s.watcher.reset();
   s.engine.reset();
   if (s.recorder && ran) s.writeRecording();
   s.window.reset();

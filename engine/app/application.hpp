@@ -40,6 +40,9 @@ struct GameHooks {
   // What shows adverts and the publisher's dialogs on screen in a windowed run (headless
   // runs complete them without a click).
   std::function<std::unique_ptr<AdvertPresenter>()> makeAdvertPresenter;
+  // Restarts the current level as the player's restart does (--watch reloads a level so);
+  // empty: the scene is loaded again.
+  std::function<void()> restartLevel;
   // The fields of the event log's "state" line (--state-every N).
   std::function<Json()> describeState;
 };

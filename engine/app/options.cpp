@@ -41,6 +41,8 @@ std::string usageText(const std::vector<GameOption>& gameOptions, const std::str
                           script that --input-script replays to the same event log
   --force-replay          replay a recording made by another build
   --fixed-step            a windowed run advances 1/60 s a frame, like a headless one
+  --watch                 reload the current level when its scene file, or a template or
+                          material it uses, changes on disk (window only)
   --event-log FILE        write one JSON line per observable event
   --sdk-config FILE       how the simulated advert SDK behaves (JSON: interstitialReadyAfter,
                           rewardedReadyAfter, rewardedOutcome, advertDuration, consentStatus)
@@ -130,6 +132,8 @@ ParseResult parseOptions(const std::vector<std::string>& args,
       if (!value(o.record) || o.record.empty()) return needValue("a file");
     } else if (name == "--force-replay") {
       if (auto r = flag(o.forceReplay)) return *r;
+    } else if (name == "--watch") {
+      if (auto r = flag(o.watch)) return *r;
     } else if (name == "--fixed-step") {
       if (auto r = flag(o.fixedStep)) return *r;
       o.runArgs.push_back(name);
@@ -196,6 +200,9 @@ ParseResult parseOptions(const std::vector<std::string>& args,
     } else {
       return fail(fmt::format("unexpected argument \"{}\"", arg));
     }
+  }
+  if (o.watch && o.headless) {
+    return fail("option --watch needs a window: leave out --headless");
   }
   if (!o.screenshot.empty() && o.frames && *o.frames < o.screenshotFrame) {
     return fail(fmt::format("--at-frame {} comes after the last frame (--frames {})",

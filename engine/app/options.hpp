@@ -24,6 +24,7 @@ struct AppOptions {
   std::string inputScript;
   std::string record;        // --record FILE: write the session as a replayable script
   bool forceReplay = false;  // replay a recording made by another build
+  bool watch = false;        // reload the current level when its files change (window only)
   bool fixedStep = false;    // windowed frames advance 1/60 s each, like headless ones
   // The options given that shape the run (seed, level, ...), as command-line words: what
   // a recording carries so that its replay plays the same run.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/data/resources.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
@@ -70,6 +72,15 @@ const std::filesystem::path& Resources::assetsDirectory() { return state().dir; 
 void Resources::clearCache() {
   std::lock_guard lock(state().mutex);
   state().cache.clear();
+}
+
+std::vector<std::string> Resources::cachedPaths() {
+  std::lock_guard lock(state().mutex);
+  std::vector<std::string> paths;
+  for (const auto& entry : state().cache) paths.push_back(entry.first.second);
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  return paths;
 }
 
 void Resources::clearErased(std::type_index type) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <vector>
 
 #include "engine/core/prefab.hpp"
 #include "engine/data/data_context.hpp"
@@ -104,6 +105,8 @@ class Resources {
   }
   // Forgets every cached asset of every kind (objects already handed out stay alive).
   static void clearCache();
+  // The files under the assets folder whose content is cached (a watcher checks them).
+  static std::vector<std::string> cachedPaths();
   // Forgets the cached assets of one kind.
   template <class T>
   static void clearCache() {

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "engine/app/level_watcher.hpp"
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/event_log.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene_manager.hpp"
+#include "engine/data/resources.hpp"
+#include "engine/data/scene_loader.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+
+namespace engine {
+
+namespace {
+
+// A quarter of a second at 60 frames a second: quick enough to feel live, rare enough that
+// a level's few dozen files cost nothing.
+constexpr int64_t kPollFrames = 15;
+
+}  // namespace
+
+LevelWatcher::LevelWatcher(std::function<void()> restartLevel)
+    : _restartLevel(std::move(restartLevel)) {}
+
+// The scene file and every template, material and other asset read since: what the level
+// is built from.
+std::map<std::string, LevelWatcher::Stamp> LevelWatcher::stamps(
+    const std::string& scenePath) const {
+  std::map<std::string, Stamp> out;
+  std::vector<std::string> paths = Resources::cachedPaths();
+  paths.push_back(scenePath);
+  for (const std::string& path : paths) {
+    std::filesystem::path file;
+    std::string relative, error;
+    if (!Resources::locate(path, file, relative, error)) {
+      // A file taken away mid-edit counts as a change; it is refused by the check below.
+      out[path] = Stamp{};
+      continue;
+    }
+    std::error_code ec;
+    Stamp s{std::filesystem::last_write_time(file, ec), std::filesystem::file_size(file, ec)};
+    out[path] = s;
+  }
+  return out;
+}
+
+void LevelWatcher::poll(int64_t frame) {
+  if (frame % kPollFrames != 0) return;
+  const Scene& scene = SceneManager::activeScene();
+  const auto& builds = SceneManager::buildList();
+  const int index = scene.buildIndex();
+  // The boot scene holds the game's managers, which a reload would start twice.
+  if (index <= 0 || index >= static_cast<int>(builds.size()) || builds[index].path.empty()) {
+    return;
+  }
+  const std::string& path = builds[index].path;
+  std::map<std::string, Stamp> now = stamps(path);
+  if (&scene != _scene) {
+    _scene = &scene;
+    _stamps = std::move(now);
+    return;
+  }
+  std::string changed;
+  for (const auto& [file, stamp] : now) {
+    auto it = _stamps.find(file);
+    if (it != _stamps.end() && !(it->second == stamp)) {
+      changed = file;
+      break;
+    }
+  }
+  // Files read for the first time since the last look join the watch without a reload.
+  _stamps = std::move(now);
+  if (changed.empty()) return;
+
+  // Everything cached may be what changed; the running level keeps the copies it holds.
+  Resources::clearCache();
+  std::vector<std::unique_ptr<GameObject>> roots;
+  std::string error;
+  if (!SceneLoader::loadFile(path, roots, error)) {
+    std::string message =
+        fmt::format("{} changed and was not reloaded: {}", Resources::displayName(changed), error);
+    Log::error("{}", message);
+    EventLog::write("error", {{"message", message}});
+    show(message);
+    return;
+  }
+  roots.clear();
+  show({});
+  Log::info("Reloading {}: {} changed", Resources::displayName(path),
+            Resources::displayName(changed));
+  if (_restartLevel) {
+    _restartLevel();
+  } else {
+    SceneManager::loadScene(index);
+  }
+}
+
+// A strip across the top of the screen, above every menu, until a good edit clears it.
+void LevelWatcher::show(const std::string& message) {
+  _problem = message;
+  if (!_banner) {
+    if (message.empty()) return;
+    _banner = GameObject::create("LevelWatcherProblem");
+    dontDestroyOnLoad(_banner);
+    auto& canvas = _banner->addComponent<Canvas>();
+    canvas.setSortingOrder(32000);
+    GameObject* strip = GameObject::create("Strip", &_banner->transform());
+    auto& r = strip->addComponent<RectTransform>();
+    r.setAnchors({0, 1}, {1, 1});
+    r.setPivot({0.5f, 1});
+    r.setAnchoredPosition({0, 0});
+    r.setSizeDelta({0, 220});
+    strip->addComponent<Image>().setColor({0.55f, 0.05f, 0.08f, 0.92f});
+    GameObject* label = GameObject::create("Message", &strip->transform());
+    auto& lr = label->addComponent<RectTransform>();
+    lr.setAnchors({0, 0}, {1, 1});
+    lr.setSizeDelta({-40, -20});
+    _text = &label->addComponent<Text>();
+    _text->setFontSize(26);
+    _text->setColor({1, 1, 1, 1});
+    _text->setAlignment(TextAnchor::MiddleCenter);
+    _text->setWrap(true);
+  }
+  _text->setText(message);
+  _banner->setActive(!message.empty());
+}
+
+}  // namespace engine

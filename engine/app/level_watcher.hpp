@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// --watch: a level designer edits the current level's scene file, or a template or material
+// it uses, and sees the change without restarting the game. An edit that fails the checks is
+// refused with its message over the game, and the last good level keeps running.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace engine {
+
+class GameObject;
+class Scene;
+class Text;
+
+class LevelWatcher {
+ public:
+  // `restartLevel` restarts the current level the way the game's restart does (the R key);
+  // empty: the scene is loaded again.
+  explicit LevelWatcher(std::function<void()> restartLevel);
+
+  // Called once a frame; the files are looked at every few frames.
+  void poll(int64_t frame);
+  // The message shown over the game, empty while none is.
+  const std::string& problem() const { return _problem; }
+
+ private:
+  struct Stamp {
+    std::filesystem::file_time_type time{};
+    std::uintmax_t size = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  std::map<std::string, Stamp> stamps(const std::string& scenePath) const;
+  void show(const std::string& message);
+
+  std::function<void()> _restartLevel;
+  const Scene* _scene = nullptr;
+  std::map<std::string, Stamp> _stamps;
+  std::string _problem;
+  GameObject* _banner = nullptr;
+  Text* _text = nullptr;
+};
+
+}  // namespace engine

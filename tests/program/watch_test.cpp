@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// --watch under a virtual display: a designer's edit of the running level reloads it, and a
+// broken edit is refused while the game goes on.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/program/run_program.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+TEST(WatchTest, AnEditedLevelReloadsAndABrokenEditIsRefusedWhileTheGameGoesOn) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+  namespace fs = std::filesystem;
+  const std::string dir = program::makeTempDir();
+  const std::string assets = dir + "/assets";
+  fs::copy(std::string(HR_TEST_SOURCE_DIR) + "/assets", assets, fs::copy_options::recursive);
+  const std::string level = assets + "/scenes/level_1.json";
+  json scene;
+  std::ifstream(level) >> scene;
+  json& ground = scene["objects"][1];
+  ASSERT_EQ(ground["name"], "Ground");
+  ground["position"][0] = 6;  // the prop moved
+  program::writeFile(dir + "/moved.json", scene.dump(1));
+  ground["position"] = "left";  // fails the checks
+  program::writeFile(dir + "/broken.json", scene.dump(1));
+
+  // The program runs in the background while the shell edits its level, as a designer would.
+  const std::string log = dir + "/events.jsonl";
+  const std::string script = R"(
+    wait_for() { i=0; while ! grep -q "$1" )" +
+                             log + R"( 2>/dev/null; do
+      i=$((i+1)); [ $i -gt 900 ] && return 1; sleep 0.1; done; }
+    xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'echo $$ > )" +
+                             dir + R"(/pid; exec "$0" "$@"' )" + program::binary() +
+                             " --watch --fixed-step --state-every 10 --assets " + assets +
+                             " --data-dir " + dir + "/data --event-log " + log + R"( &
+    wait_for '"event":"scene_loaded","index":1' || { echo "the level never loaded"; exit 9; }
+    sleep 2; cp )" + dir + "/moved.json " +
+                             level + R"(
+    wait_for 'Reloading' || { echo "the edit was not reloaded"; exit 9; }
+    sleep 2; cp )" + dir + "/broken.json " +
+                             level + R"(
+    wait_for 'not reloaded' || { echo "the broken edit was not refused"; exit 9; }
+    sleep 1.5; kill $(cat )" +
+                             dir + R"(/pid); wait
+  )";
+  auto r = program::runProgram("sh", {"-c", script});
+  ASSERT_EQ(r.status, 0) << r.output;
+
+  int levelLoads = 0;
+  int64_t reloadFrame = -1, refusedFrame = -1, lastState = -1;
+  for (const auto& e : program::readEventLog(log)) {
+    if (e["event"] == "scene_loaded" && e["index"] == 1) ++levelLoads;
+    if (e["event"] == "log" && e["message"].get<std::string>().find("Reloading") == 0) {
+      reloadFrame = e["frame"];
+      EXPECT_NE(e["message"].get<std::string>().find("scenes/level_1.json"), std::string::npos);
+    }
+    if (e["event"] == "error") {
+      const std::string message = e["message"];
+      EXPECT_NE(message.find("level_1.json"), std::string::npos) << message;
+      EXPECT_NE(message.find("position"), std::string::npos) << message;
+      refusedFrame = e["frame"];
+    }
+    if (e["event"] == "state") lastState = e["frame"];
+  }
+  EXPECT_EQ(levelLoads, 2) << "loaded once, reloaded once for the good edit only";
+  EXPECT_GT(reloadFrame, 0);
+  EXPECT_GT(refusedFrame, reloadFrame);
+  EXPECT_GT(lastState, refusedFrame) << "the game went on after the refusal";
+  program::removeTree(dir);
+}
+
+}  // namespace
