@@ -43,7 +43,7 @@ KeyCode keyCodeFromSdl(SDL_Keycode sym) {
   }
 }
 
-// Unity's numbering: 0 left, 1 right, 2 middle; -1 for buttons we do not report.
+// The game's button numbering: 0 left, 1 right, 2 middle; -1 for buttons we do not report.
 int buttonIndex(Uint8 sdlButton) {
   switch (sdlButton) {
     case SDL_BUTTON_LEFT:
