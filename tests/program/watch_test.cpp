@@ -41,11 +41,15 @@ TEST(WatchTest, AnEditedLevelReloadsAndABrokenEditIsRefusedWhileTheGameGoesOn) {
                              dir + R"(/pid; exec "$0" "$@"' )" + program::binary() +
                              " --watch --fixed-step --state-every 10 --assets " + assets +
                              " --data-dir " + dir + "/data --event-log " + log + R"( &
+    # Whatever ends the script, the game goes with it, so a failed wait fails the test
+    # instead of leaving the game running and the test waiting on it.
+    trap 'kill $(cat )" + dir +
+                             R"(/pid) 2>/dev/null' EXIT
     wait_for '"event":"scene_loaded","index":1' || { echo "the level never loaded"; exit 9; }
     sleep 2; cp )" + dir + "/moved.json " +
                              level + R"(
     wait_for 'Reloading' || { echo "the edit was not reloaded"; exit 9; }
-    sleep 2; cp )" + dir + "/broken.json " +
+    sleep 4; cp )" + dir + "/broken.json " +
                              level + R"(
     wait_for 'not reloaded' || { echo "the broken edit was not refused"; exit 9; }
     sleep 1.5; kill $(cat )" +
