@@ -3,10 +3,20 @@
 #include "engine/anim/anim_registration.hpp"
 
 #include "engine/anim/animator.hpp"
+#include "engine/anim/fabrik_solver.hpp"
 #include "engine/data/asset_ref.hpp"
 #include "engine/data/type_registry.hpp"
 
 namespace engine {
+
+void FabrikSolver::reflect(TypeBuilder<FabrikSolver>& t) {
+  t.field("_target", &FabrikSolver::_target)
+      .field("_pole", &FabrikSolver::_pole)
+      .field("_chainLength", &FabrikSolver::_chainLength)
+      .field("_iterations", &FabrikSolver::_iterations)
+      .field("_tolerance", &FabrikSolver::_tolerance)
+      .field("_matchTargetRotation", &FabrikSolver::_matchTargetRotation);
+}
 
 void registerAnimationTypes() {
   // The controller is read through a loader, so a bad path in a scene is refused with the
@@ -29,6 +39,7 @@ void registerAnimationTypes() {
         .field("applyRootMotion", &Animator::_applyRootMotion)
         .field("speed", &Animator::_speed);
   });
+  registerComponent<FabrikSolver>();
 }
 
 }  // namespace engine

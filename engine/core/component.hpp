@@ -64,6 +64,10 @@ class Component : public Object {
   virtual void fixedUpdate() {}
   virtual void update() {}
   virtual void lateUpdate() {}
+  // After the animator has posed the bones (and tweens have moved things), before any
+  // lateUpdate reads them: where pose corrections such as inverse kinematics belong, so
+  // that a follower of a bone never depends on creation order to see the final pose.
+  virtual void postAnimationUpdate() {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
   virtual void onTriggerEnter(Collider&) {}
@@ -72,8 +76,8 @@ class Component : public Object {
   virtual void onCollisionEnter(Collision&) {}
   virtual void onCollisionExit(Collision&) {}
   virtual bool canDisable() const { return true; }
-  // Where the component's fixedUpdate, update and lateUpdate run in a frame: lower first,
-  // then in creation order. Read when the component is enabled; keep it constant.
+  // Where the component's fixedUpdate, update, postAnimationUpdate and lateUpdate run in a frame:
+  // lower first, then in creation order. Read when the component is enabled; keep it constant.
   virtual int executionOrder() const { return 0; }
 
  private:

@@ -167,6 +167,7 @@ void Engine::tick(double unscaledDeltaSeconds) {
   forEachBehaviour([](Component& c) { detail::Lifecycle::callUpdate(c); });
   _routines.resumeDue();
   for (auto& m : _modules) m->update(Time::deltaTime(), Time::unscaledDeltaTime());
+  forEachBehaviour([](Component& c) { detail::Lifecycle::callPostAnimationUpdate(c); });
   forEachBehaviour([](Component& c) { detail::Lifecycle::callLateUpdate(c); });
   for (auto& m : _modules) m->lateUpdate();
   for (auto& m : _modules) m->render();

@@ -6,7 +6,8 @@
 //      fixedUpdate, then modules' fixedStep (the physics step and its callbacks)
 //   3. start for behaviours that have not started, then every update
 //   4. routines whose wait is over
-//   5. modules' update (tweens and delayed calls)
+//   5. modules' update (tweens and delayed calls), then every postAnimationUpdate (IK on
+//      the bones the animator posed in update)
 //   6. every lateUpdate, then modules' lateUpdate (cameras)
 //   7. modules' render
 //   8. end of frame: due destroys, then a requested scene load, then modules' endFrame

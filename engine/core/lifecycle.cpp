@@ -278,6 +278,7 @@ void Lifecycle::callStart(Component& c) {
 }
 void Lifecycle::callFixedUpdate(Component& c) { c.fixedUpdate(); }
 void Lifecycle::callUpdate(Component& c) { c.update(); }
+void Lifecycle::callPostAnimationUpdate(Component& c) { c.postAnimationUpdate(); }
 void Lifecycle::callLateUpdate(Component& c) { c.lateUpdate(); }
 void Lifecycle::triggerEnter(Component& c, Collider& other) { c.onTriggerEnter(other); }
 void Lifecycle::triggerStay(Component& c, Collider& other) { c.onTriggerStay(other); }

@@ -49,6 +49,7 @@ class Lifecycle {
   static void callStart(Component& c);
   static void callFixedUpdate(Component& c);
   static void callUpdate(Component& c);
+  static void callPostAnimationUpdate(Component& c);
   static void callLateUpdate(Component& c);
   static void triggerEnter(Component& c, Collider& other);
   static void triggerStay(Component& c, Collider& other);

@@ -68,6 +68,7 @@ TEST(EngineFrame, PhasesRunInOrder) {
     std::vector<std::string>* log = nullptr;
     void fixedUpdate() override { log->push_back("fixed"); }
     void update() override { log->push_back("update"); }
+    void postAnimationUpdate() override { log->push_back("post-animation"); }
     void lateUpdate() override { log->push_back("late"); }
   };
   struct Module : engine::EngineModule {
@@ -85,8 +86,8 @@ TEST(EngineFrame, PhasesRunInOrder) {
   world.engine().addModule<Module>(&log);
   world.create("O")->addComponent<Order>().log = &log;
   world.tick(1, 0.02);
-  EXPECT_EQ(log, (std::vector<std::string>{"begin", "fixed", "physics", "update", "tweens", "late",
-                                           "cameras", "render", "end"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"begin", "fixed", "physics", "update", "tweens",
+                                           "post-animation", "late", "cameras", "render", "end"}));
 }
 
 // Appends its name to a shared list on every update, and runs a test's action first.
