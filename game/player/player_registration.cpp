@@ -5,12 +5,15 @@
 #include "game/player/player.hpp"
 #include "game/player/player_animation.hpp"
 #include "game/player/player_fever_mode.hpp"
+#include "game/player/player_ik_controller.hpp"
 #include "game/player/player_model.hpp"
 
 namespace game {
 
 void registerPlayerTypes() {
   engine::registerComponent<PlayerFeverMode>();
+  engine::registerComponent<PlayerIKTargetPoint>();
+  engine::registerComponent<PlayerIKController>();
   engine::registerComponent<PlayerModel>();
   engine::registerComponent<PlayerAnimationController>();
   engine::registerComponent<PlayerAdditionalAnimatorController>();
