@@ -669,7 +669,8 @@ void Player::enterFinishZone(engine::Transform* targetPlace) {
   if (PlayerKeyboardInput* input = PlayerInput()) input->setFollowTarget(targetPlace);
 }
 
-void Player::activateFinishZoneV1() {
+// Both finishes end the run the same way: no steering, the end camera, the body held still.
+void Player::stopOnFinishStage() {
   if (PlayerKeyboardInput* input = PlayerInput()) {
     input->activate(false);
     input->setFollowTarget(nullptr);
@@ -685,6 +686,10 @@ void Player::activateFinishZoneV1() {
     rb->setCollisionDetectionMode(engine::CollisionDetectionMode::ContinuousSpeculative);
     rb->setIsKinematic(true);
   }
+}
+
+void Player::activateFinishZoneV1() {
+  stopOnFinishStage();
   resetVisualHolder(false);
   setModelRotationSmoothing(false);
   if (game::PlayerModel* model = _playerModel.get()) {
@@ -700,21 +705,7 @@ void Player::activateFinishZoneV1() {
 }
 
 void Player::activateFinishZoneV2() {
-  if (PlayerKeyboardInput* input = PlayerInput()) {
-    input->activate(false);
-    input->setFollowTarget(nullptr);
-  }
-  if (IsMainPlayer) {
-    if (CameraManager* cameras = _cameraManager.get()) {
-      cameras->setTarget(visualHolder());
-      cameras->switchToVcam(VCAM::EndView);
-    }
-  }
-  setWalker(false);
-  if (engine::Rigidbody* rb = body()) {
-    rb->setCollisionDetectionMode(engine::CollisionDetectionMode::ContinuousSpeculative);
-    rb->setIsKinematic(true);
-  }
+  stopOnFinishStage();
   setModelRotationSmoothing(false);
   if (auto* additional = AdditionalAnimatorController()) additional->activateFinishZoneV2(true);
   setMode(Mode::PlatformFinish);

@@ -121,6 +121,7 @@ class Player : public engine::Component {
   void onDestroy() override;
 
  private:
+  void stopOnFinishStage();
   void initializeComponents();
   void findFinishZoneTarget();
   engine::Rigidbody* body() const;
