@@ -5,6 +5,7 @@
 #include "engine/data/type_registry.hpp"
 #include "engine/movement/position_smoothing.hpp"
 #include "engine/movement/rotation_smoothing.hpp"
+#include "engine/movement/spinner.hpp"
 #include "engine/movement/turn_toward_velocity.hpp"
 #include "engine/movement/walker_controller.hpp"
 #include "engine/movement/walker_input_source.hpp"
@@ -51,6 +52,7 @@ void registerMovementTypes() {
   registerComponent<PositionSmoothing>();
   registerComponent<RotationSmoothing>();
   registerComponent<TurnTowardVelocity>();
+  registerComponent<Spinner>();
 }
 
 }  // namespace engine
