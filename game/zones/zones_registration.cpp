@@ -5,6 +5,7 @@
 #include "game/utility/jiggle.hpp"
 #include "game/zones/finish_zone_v1.hpp"
 #include "game/zones/finish_zone_v2.hpp"
+#include "game/zones/swing_target.hpp"
 
 namespace game {
 
@@ -17,6 +18,7 @@ void registerZoneTypes() {
   engine::registerComponent<FinishZoneV1>();
   engine::registerComponent<FinishZonePlatform>();
   engine::registerComponent<FinishZoneV2>();
+  engine::registerComponent<SwingTarget>();
 }
 
 }  // namespace game
