@@ -165,6 +165,11 @@ struct Application::State {
   std::optional<int> buildEngine();
   std::optional<int> loadContent();
   bool checkEventLog();
+  bool screenshotDue(const AppOptions& o) const {
+    if (frame == o.screenshotFrame) return true;
+    return o.screenshotEvery > 0 && frame > o.screenshotFrame &&
+           (frame - o.screenshotFrame) % o.screenshotEvery == 0;
+  }
 };
 
 std::optional<int> Application::State::readCommandLine() {
@@ -527,12 +532,21 @@ bool Application::step() {
   if (o.stateEvery > 0 && s.frame % o.stateEvery == 0) {
     EventLog::write("state", s.hooks.describeState ? s.hooks.describeState() : Json::object());
   }
-  if (!o.screenshot.empty() && s.frame == o.screenshotFrame) {
+  if (!o.screenshot.empty() && s.screenshotDue(o)) {
+    // A repeated screenshot is written beside the file and renamed over it, so that a
+    // reader never meets half a picture.
+    const bool repeated = o.screenshotEvery > 0;
+    const std::string path = repeated ? o.screenshot + ".part" : o.screenshot;
     std::string error;
-    if (!s.render->renderer().saveScreenshot(o.screenshot, error)) {
+    std::error_code ec;
+    if (!s.render->renderer().saveScreenshot(path, error)) {
       Log::error("Screenshot failed: {}", error);
       s.status = kExitFailure;
-    } else {
+    } else if (repeated && (std::filesystem::rename(path, o.screenshot, ec), ec)) {
+      Log::error("Screenshot failed: {} could not replace {}: {}", path, o.screenshot,
+                 ec.message());
+      s.status = kExitFailure;
+    } else if (s.frame == o.screenshotFrame) {
       Log::info("Screenshot of frame {} written to {}", s.frame, o.screenshot);
     }
   }

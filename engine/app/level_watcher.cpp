@@ -29,7 +29,21 @@ constexpr int64_t kPollFrames = 15;
 }  // namespace
 
 LevelWatcher::LevelWatcher(std::function<void()> restartLevel)
-    : _restartLevel(std::move(restartLevel)) {}
+    : _restartLevel(std::move(restartLevel)),
+      _loaded(SceneManager::sceneLoaded().connect(
+          [this](Scene& scene, LoadSceneMode) { onSceneLoaded(scene); })) {}
+
+// The stamps are taken as the level finishes loading, from the files it was just built
+// from: an edit made in the frames that follow is a change, not the starting point.
+void LevelWatcher::onSceneLoaded(Scene& scene) {
+  const auto& builds = SceneManager::buildList();
+  const int index = scene.buildIndex();
+  if (index <= 0 || index >= static_cast<int>(builds.size()) || builds[index].path.empty()) {
+    return;
+  }
+  _scene = &scene;
+  _stamps = stamps(builds[index].path);
+}
 
 // The scene file and every template, material and other asset read since: what the level
 // is built from.
@@ -64,6 +78,7 @@ void LevelWatcher::poll(int64_t frame) {
   }
   const std::string& path = builds[index].path;
   std::map<std::string, Stamp> now = stamps(path);
+  // A level loaded before the watcher existed starts its watch here.
   if (&scene != _scene) {
     _scene = &scene;
     _stamps = std::move(now);

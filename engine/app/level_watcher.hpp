@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "engine/core/event.hpp"
+
 namespace engine {
 
 class GameObject;
@@ -35,8 +37,10 @@ class LevelWatcher {
   };
   std::map<std::string, Stamp> stamps(const std::string& scenePath) const;
   void show(const std::string& message);
+  void onSceneLoaded(Scene& scene);
 
   std::function<void()> _restartLevel;
+  ScopedConnection _loaded;
   const Scene* _scene = nullptr;
   std::map<std::string, Stamp> _stamps;
   std::string _problem;

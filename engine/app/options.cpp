@@ -49,6 +49,8 @@ std::string usageText(const std::vector<GameOption>& gameOptions, const std::str
   --state-every N         add a "state" event to the event log every N frames
   --screenshot FILE       write a PNG of the frame given by --at-frame
   --at-frame N            the frame of --screenshot (default 1)
+  --screenshot-every N    from --at-frame on, write FILE again every N frames (each write
+                          replaces the last whole, so FILE can be read at any moment)
 )";
   for (const GameOption& g : gameOptions) {
     std::string head = g.valueName.empty() ? g.name : g.name + " " + g.valueName;
@@ -154,6 +156,11 @@ ParseResult parseOptions(const std::vector<std::string>& args,
       if (!parseNumber(v, o.screenshotFrame) || o.screenshotFrame < 1) {
         return fail(fmt::format("option --at-frame: \"{}\" is not a frame number", v));
       }
+    } else if (name == "--screenshot-every") {
+      if (!value(v)) return needValue("a number of frames");
+      if (!parseNumber(v, o.screenshotEvery) || o.screenshotEvery <= 0) {
+        return fail(fmt::format("option --screenshot-every: \"{}\" is not a positive number", v));
+      }
     } else if (name == "--quality") {
       if (!value(v)) return needValue("low or high");
       auto q = parseQuality(v);
@@ -203,6 +210,9 @@ ParseResult parseOptions(const std::vector<std::string>& args,
   }
   if (o.watch && o.headless) {
     return fail("option --watch needs a window: leave out --headless");
+  }
+  if (o.screenshotEvery > 0 && o.screenshot.empty()) {
+    return fail("option --screenshot-every needs --screenshot FILE");
   }
   if (!o.screenshot.empty() && o.frames && *o.frames < o.screenshotFrame) {
     return fail(fmt::format("--at-frame {} comes after the last frame (--frames {})",

@@ -34,7 +34,8 @@ struct AppOptions {
   std::optional<std::string> validate;  // --validate [DIR]: check assets and exit
   std::string screenshot;
   int64_t screenshotFrame = 1;
-  int stateEvery = 0;  // 0: no state events
+  int64_t screenshotEvery = 0;  // 0: one screenshot only
+  int stateEvery = 0;           // 0: no state events
   LogLevel logLevel = LogLevel::Info;
   // --quality; unset: the settings file's value, else high.
   std::optional<RenderQuality> quality;

@@ -2,6 +2,7 @@
 #include "tests/program/run_program.hpp"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -90,5 +91,15 @@ std::vector<nlohmann::json> readEventLog(const std::string& path) {
 }
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+Picture readPicture(const std::string& path) {
+  Picture p;
+  int channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
+  if (!data) return {};
+  p.rgb.assign(data, data + size_t(p.width) * p.height * 3);
+  stbi_image_free(data);
+  return p;
+}
 
 }  // namespace program

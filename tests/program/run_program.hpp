@@ -32,4 +32,14 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 std::vector<nlohmann::json> readEventLog(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
 
+// A screenshot the program wrote, as 8-bit RGB rows from the top; empty when the file is
+// missing or not a picture.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  // The colour at (x, y), counted from the top left.
+  const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+};
+Picture readPicture(const std::string& path);
+
 }  // namespace program

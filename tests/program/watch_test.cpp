@@ -26,7 +26,7 @@ TEST(WatchTest, AnEditedLevelReloadsAndABrokenEditIsRefusedWhileTheGameGoesOn) {
   std::ifstream(level) >> scene;
   json& ground = scene["objects"][1];
   ASSERT_EQ(ground["name"], "Ground");
-  ground["position"][0] = 6;  // the prop moved
+  ground["position"][0] = 410;  // the prop moved: the left side of the track loses its grass
   program::writeFile(dir + "/moved.json", scene.dump(1));
   ground["position"] = "left";  // fails the checks
   program::writeFile(dir + "/broken.json", scene.dump(1));
@@ -40,20 +40,21 @@ TEST(WatchTest, AnEditedLevelReloadsAndABrokenEditIsRefusedWhileTheGameGoesOn) {
     xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'echo $$ > )" +
                              dir + R"(/pid; exec "$0" "$@"' )" + program::binary() +
                              " --watch --fixed-step --state-every 10 --assets " + assets +
+                             " --screenshot " + dir + "/live.png --screenshot-every 10" +
                              " --data-dir " + dir + "/data --event-log " + log + R"( &
     # Whatever ends the script, the game goes with it, so a failed wait fails the test
     # instead of leaving the game running and the test waiting on it.
     trap 'kill $(cat )" + dir +
                              R"(/pid) 2>/dev/null' EXIT
     wait_for '"event":"scene_loaded","index":1' || { echo "the level never loaded"; exit 9; }
-    sleep 2; cp )" + dir + "/moved.json " +
-                             level + R"(
+    sleep 2; cp )" + dir + "/live.png " +
+                             dir + "/before.png; cp " + dir + "/moved.json " + level + R"(
     wait_for 'Reloading' || { echo "the edit was not reloaded"; exit 9; }
-    sleep 4; cp )" + dir + "/broken.json " +
-                             level + R"(
+    sleep 4; cp )" + dir + "/live.png " +
+                             dir + "/after.png; cp " + dir + "/broken.json " + level + R"(
     wait_for 'not reloaded' || { echo "the broken edit was not refused"; exit 9; }
-    sleep 1.5; kill $(cat )" +
-                             dir + R"(/pid); wait
+    sleep 1.5; cp )" + dir + "/live.png " +
+                             dir + R"(/refused.png; kill $(cat )" + dir + R"(/pid); wait
   )";
   auto r = program::runProgram("sh", {"-c", script});
   ASSERT_EQ(r.status, 0) << r.output;
@@ -78,6 +79,39 @@ TEST(WatchTest, AnEditedLevelReloadsAndABrokenEditIsRefusedWhileTheGameGoesOn) {
   EXPECT_GT(reloadFrame, 0);
   EXPECT_GT(refusedFrame, reloadFrame);
   EXPECT_GT(lastState, refusedFrame) << "the game went on after the refusal";
+
+  // What a player sees: the grass left of the track is there before the edit, gone in the
+  // frames after it, and stays gone under the refusal's message: the moved level runs on.
+  const program::Picture before = program::readPicture(dir + "/before.png");
+  const program::Picture after = program::readPicture(dir + "/after.png");
+  const program::Picture refused = program::readPicture(dir + "/refused.png");
+  ASSERT_FALSE(before.rgb.empty());
+  ASSERT_FALSE(after.rgb.empty());
+  ASSERT_FALSE(refused.rgb.empty());
+  const auto share = [](const program::Picture& p, float x0, float y0, float x1, float y1,
+                        auto&& test) {
+    int hits = 0, all = 0;
+    for (int y = int(y0 * p.height); y < int(y1 * p.height); ++y) {
+      for (int x = int(x0 * p.width); x < int(x1 * p.width); ++x, ++all) {
+        const unsigned char* c = p.at(x, y);
+        hits += test(int(c[0]), int(c[1]), int(c[2])) ? 1 : 0;
+      }
+    }
+    return all ? double(hits) / all : 0.0;
+  };
+  const auto grass = [](int red, int g, int b) { return g > red + 40 && g > b + 40; };
+  const auto banner = [](int red, int g, int b) { return red > 100 && g < 60 && b < 70; };
+  const auto leftOfTrack = [&](const program::Picture& p) {
+    return share(p, 0.0f, 0.33f, 0.07f, 0.45f, grass);
+  };
+  const auto topStrip = [&](const program::Picture& p) {
+    return share(p, 0.0f, 0.01f, 1.0f, 0.1f, banner);
+  };
+  EXPECT_GT(leftOfTrack(before), 0.8);
+  EXPECT_LT(leftOfTrack(after), 0.1) << "the moved ground does not show";
+  EXPECT_LT(leftOfTrack(refused), 0.1) << "the last good level is not the one running";
+  EXPECT_LT(topStrip(after), 0.05);
+  EXPECT_GT(topStrip(refused), 0.6) << "the refusal's message is not drawn over the game";
   program::removeTree(dir);
 }
 

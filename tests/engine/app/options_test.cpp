@@ -39,6 +39,29 @@ TEST(Options, ScreenshotAfterTheLastFrameIsRefused) {
   EXPECT_NE(r.error.find("--at-frame"), std::string::npos);
 }
 
+TEST(Options, RepeatedScreenshotsNeedAFileAndAPositiveInterval) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* problem;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {{"--screenshot", "a.png", "--screenshot-every", "20"}, nullptr},
+      {{"--screenshot-every", "20"}, "needs --screenshot"},
+      {{"--screenshot", "a.png", "--screenshot-every", "0"}, "not a positive number"},
+      {{"--screenshot", "a.png", "--screenshot-every", "often"}, "not a positive number"},
+  };
+  for (const Case& c : cases) {
+    auto r = parseOptions(c.args);
+    if (!c.problem) {
+      ASSERT_TRUE(r.options) << r.error;
+      EXPECT_EQ(r.options->screenshotEvery, 20);
+    } else {
+      EXPECT_FALSE(r.options) << c.args.back();
+      EXPECT_NE(r.error.find(c.problem), std::string::npos) << r.error;
+    }
+  }
+}
+
 TEST(Options, LogLevelTakesOnlyTheFourNames) {
   struct Case {
     const char* value;

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+// The watch on a running level: which edits reload it, and that the starting point of the
+// watch is the level as it was loaded, not as it was a few frames later.
+#include "engine/app/level_watcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/app/type_registration.hpp"
+#include "engine/core/scene_manager.hpp"
+#include "engine/data/resources.hpp"
+#include "engine/data/scene_loader.hpp"
+#include "tests/support/log_capture.hpp"
+#include "tests/support/test_world.hpp"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LevelWatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerEngineTypes();
+    _root =
+        fs::temp_directory_path() /
+        ("hr_level_watcher_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(_root);
+    fs::create_directories(_root / "scenes");
+    _previous = Resources::assetsDirectory();
+    Resources::setAssetsDirectory(_root);
+    writeLevel("Prop");
+    SceneManager::setBuildList({{"Main", ""}, {"Level_1", "scenes/level.json"}});
+    SceneManager::setSceneBuilder(
+        [](int, const SceneInfo& info, std::vector<std::unique_ptr<GameObject>>& roots,
+           std::string& error) { return SceneLoader::loadFile(info.path, roots, error); });
+  }
+  void TearDown() override {
+    SceneManager::setSceneBuilder({});
+    Resources::clearCache();
+    Resources::setAssetsDirectory(_previous);
+    std::error_code ec;
+    fs::remove_all(_root, ec);
+  }
+  // Each edit changes the file's size, so that a coarse file clock cannot hide it.
+  void writeLevel(const std::string& propName) {
+    std::ofstream(_root / "scenes/level.json")
+        << R"({"objects": [{"name": ")" << propName << R"(", "position": [0, 0, 0]}]})";
+  }
+  // Polls the way the program does, once a frame, for a second.
+  void pollFrames(LevelWatcher& watcher) {
+    for (int i = 0; i < 60; ++i) {
+      world.tick();
+      watcher.poll(++_frame);
+    }
+  }
+
+  test::TestWorld world;
+  test::LogCapture log;
+  fs::path _root, _previous;
+  int64_t _frame = 0;
+};
+
+TEST_F(LevelWatcherTest, AnEditRightAfterTheLevelLoadsReloadsIt) {
+  int restarts = 0;
+  LevelWatcher watcher([&] { ++restarts; });
+  ASSERT_TRUE(SceneManager::loadSceneNow(1));
+  // Before the first look at the files: the watch must still know the level as loaded.
+  writeLevel("PropMoved");
+  pollFrames(watcher);
+  EXPECT_EQ(restarts, 1);
+  EXPECT_TRUE(watcher.problem().empty());
+
+  pollFrames(watcher);
+  EXPECT_EQ(restarts, 1) << "an unchanged file does not reload again";
+}
+
+TEST_F(LevelWatcherTest, ABrokenEditIsRefusedAndAGoodOneClearsTheMessage) {
+  int restarts = 0;
+  LevelWatcher watcher([&] { ++restarts; });
+  ASSERT_TRUE(SceneManager::loadSceneNow(1));
+  pollFrames(watcher);
+  std::ofstream(_root / "scenes/level.json") << R"({"objects": [{"name": "Prop", "position": 3}]})";
+  pollFrames(watcher);
+  EXPECT_EQ(restarts, 0);
+  EXPECT_NE(watcher.problem().find("level.json"), std::string::npos) << watcher.problem();
+  EXPECT_EQ(SceneManager::activeScene().buildIndex(), 1) << "the last good level runs on";
+
+  writeLevel("PropFixed");
+  pollFrames(watcher);
+  EXPECT_EQ(restarts, 1);
+  EXPECT_TRUE(watcher.problem().empty());
+}
+
+}  // namespace
+}  // namespace engine
