@@ -6,13 +6,8 @@
 #include "engine/physics/hinge_joint.hpp"
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "engine/physics/spinner.hpp"
 
 namespace engine {
-
-void Spinner::reflect(TypeBuilder<Spinner>& t) {
-  t.field("_axis", &Spinner::_axis).field("_speed", &Spinner::_speed);
-}
 
 namespace {
 
@@ -92,7 +87,6 @@ void registerPhysicsTypes() {
         .property<Vector3>("axis", &HingeJoint::axis, &HingeJoint::setAxis)
         .property<bool>("useLimits", &HingeJoint::useLimits, &HingeJoint::setUseLimits);
   });
-  registerComponent<Spinner>();
 }
 
 }  // namespace engine
