@@ -43,6 +43,7 @@
 #include "engine/storage/sqlite_key_value_store.hpp"
 #include "engine/storage/web_storage_key_value_store.hpp"
 #include "engine/tween/tween_module.hpp"
+#include "engine/ui/font.hpp"
 #include "engine/ui/ui_module.hpp"
 
 #if defined(__EMSCRIPTEN__)
@@ -254,6 +255,11 @@ std::optional<int> Application::State::openInputs() {
   dataDir = options.dataDir.empty() ? defaultDataDir(hooks.programName) : options.dataDir;
   std::error_code ec;
   fs::create_directories(dataDir, ec);
+#if !defined(__EMSCRIPTEN__)
+  // The glyph atlases take longer to make than the rest of the start-up: made once, kept
+  // here. (The page's data folder is memory only: nothing to keep there.)
+  Font::setAtlasCacheDirectory((fs::path(dataDir) / "cache").string());
+#endif
 
   Random::initState(options.seed);
 #if defined(__EMSCRIPTEN__)

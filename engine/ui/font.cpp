@@ -5,9 +5,13 @@
 #include <fmt/format.h>
 #include <stb_truetype.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -46,6 +50,7 @@ std::shared_ptr<Font> Font::load(const std::string& path, std::string& error) {
   }
   std::shared_ptr<Font> f(new Font());
   f->_path = path;
+  f->_cacheDir = atlasCacheDirectory();
   f->_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   f->_info = std::make_unique<Info>();
   stbtt_fontinfo& info = f->_info->info;
@@ -62,81 +67,244 @@ std::shared_ptr<Font> Font::load(const std::string& path, std::string& error) {
   f->_descent = descent * f->_scale;
   f->_lineGap = gap * f->_scale;
 
-  struct Bitmap {
+  // Each glyph's distance field is its bitmap box grown by the spread on every side, the
+  // size stb_truetype gives it: known from the outline's box alone, so the atlas is laid
+  // out (and every text measured) without making a single field.
+  struct Placed {
     char32_t c;
-    int glyph;
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* pixels = nullptr;
-    int x = 0, y = 0;
+    Slot slot;
+    int xoff = 0, yoff = 0;
   };
-  std::vector<Bitmap> bitmaps;
+  std::vector<Placed> placed;
   for (char32_t c : wantedCharacters()) {
     int g = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
     if (g == 0 && c != U' ') continue;
-    Bitmap b{c, g};
-    b.pixels = stbtt_GetGlyphSDF(&info, f->_scale, g, static_cast<int>(kSpread), kOnEdge, kPerPixel,
-                                 &b.w, &b.h, &b.xoff, &b.yoff);
-    bitmaps.push_back(b);
+    Placed p{c, Slot{g}};
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBoxSubpixel(&info, g, f->_scale, f->_scale, 0, 0, &x0, &y0, &x1, &y1);
+    if (x0 != x1 && y0 != y1) {
+      const int pad = static_cast<int>(kSpread);
+      p.slot.w = x1 - x0 + 2 * pad;
+      p.slot.h = y1 - y0 + 2 * pad;
+      p.xoff = x0 - pad;
+      p.yoff = y0 - pad;
+    }
+    placed.push_back(p);
   }
-  if (bitmaps.empty()) {
+  if (placed.empty()) {
     error = fmt::format("{}: the font has none of the Latin-1 characters", path);
     return nullptr;
   }
   // Shelves, tallest first; one pixel between glyphs keeps filtering from bleeding.
-  std::vector<Bitmap*> order;
-  for (Bitmap& b : bitmaps) order.push_back(&b);
-  std::sort(order.begin(), order.end(),
-            [](const Bitmap* a, const Bitmap* b) { return a->h > b->h; });
+  std::vector<Placed*> order;
+  for (Placed& p : placed) order.push_back(&p);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Placed* a, const Placed* b) { return a->slot.h > b->slot.h; });
   const int width = 1024;
   int x = 1, y = 1, shelf = 0;
-  for (Bitmap* b : order) {
-    if (!b->pixels) continue;
-    if (x + b->w + 1 > width) {
+  for (Placed* p : order) {
+    if (p->slot.w == 0) continue;
+    if (x + p->slot.w + 1 > width) {
       x = 1;
       y += shelf + 1;
       shelf = 0;
     }
-    b->x = x;
-    b->y = y;
-    x += b->w + 1;
-    shelf = std::max(shelf, b->h);
+    p->slot.x = x;
+    p->slot.y = y;
+    x += p->slot.w + 1;
+    shelf = std::max(shelf, p->slot.h);
   }
   int needed = y + shelf + 1;
   int height = 64;
   while (height < needed) height *= 2;
   if (height > 4096) {
-    for (Bitmap& b : bitmaps) stbtt_FreeSDF(b.pixels, nullptr);
     error = fmt::format("{}: the glyphs do not fit a {} × 4096 atlas", path, width);
     return nullptr;
   }
   f->_atlasWidth = width;
   f->_atlasHeight = height;
-  f->_atlas.assign(static_cast<size_t>(width) * height, 0);
-  for (Bitmap& b : bitmaps) {
+  for (const Placed& p : placed) {
+    const Slot& b = p.slot;
     Glyph gl;
-    gl.codepoint = b.c;
+    gl.codepoint = p.c;
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&info, b.glyph, &advance, &bearing);
     gl.advance = advance * f->_scale;
-    if (b.pixels) {
-      for (int row = 0; row < b.h; ++row) {
-        std::copy_n(b.pixels + static_cast<size_t>(row) * b.w, b.w,
-                    f->_atlas.data() + static_cast<size_t>(b.y + row) * width + b.x);
-      }
-      stbtt_FreeSDF(b.pixels, nullptr);
+    if (b.w > 0) {
       // stb's offsets run down from the baseline; ours run up.
-      gl.box = {static_cast<float>(b.xoff), static_cast<float>(-(b.yoff + b.h)),
+      gl.box = {static_cast<float>(p.xoff), static_cast<float>(-(p.yoff + b.h)),
                 static_cast<float>(b.w), static_cast<float>(b.h)};
       float u0 = static_cast<float>(b.x) / width, u1 = static_cast<float>(b.x + b.w) / width;
       float vTop = static_cast<float>(b.y) / height,
             vBottom = static_cast<float>(b.y + b.h) / height;
       gl.uv = {u0, vBottom, u1 - u0, vTop - vBottom};
+      f->_slots.push_back(b);
     }
-    f->_glyphs[b.c] = gl;
+    f->_glyphs[p.c] = gl;
   }
   auto q = f->_glyphs.find(U'?');
   if (q != f->_glyphs.end()) f->_fallback = q->second;
   return f;
+}
+
+// [SECTION] The atlas and its cache file
+
+namespace {
+
+// A cache file: this header, then the atlas's bytes row by row.
+struct CacheHeader {
+  char magic[8];
+  uint64_t key;  // what the atlas was made from (Font::atlasKey)
+  uint32_t width, height;
+  uint64_t checksum;  // of the bytes after the header
+};
+constexpr char kCacheMagic[8] = {'H', 'R', 'S', 'D', 'F', 'A', 'T', '1'};
+// Raised whenever the way a field is made changes, so that old files read as stale.
+constexpr uint64_t kAtlasFormat = 1;
+
+uint64_t fnv1a(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+template <class T>
+uint64_t mix(uint64_t h, const T& value) {
+  return fnv1a(&value, sizeof value, h);
+}
+
+std::string& cacheDirectory() {
+  static std::string dir;
+  return dir;
+}
+
+}  // namespace
+
+void Font::setAtlasCacheDirectory(std::string dir) { cacheDirectory() = std::move(dir); }
+const std::string& Font::atlasCacheDirectory() { return cacheDirectory(); }
+
+std::string Font::atlasCachePath(const std::string& dir, const std::string& fontPath) {
+  // The font's own name, kept to characters that are safe in any file name, and a hash of
+  // its whole path so that two fonts of one name in different folders do not share a file.
+  std::string stem = std::filesystem::path(fontPath).stem().string();
+  std::string safe;
+  for (char c : stem) {
+    bool keep = std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    safe += keep ? c : '_';
+  }
+  if (safe.size() > 64) safe.resize(64);
+  uint32_t where = static_cast<uint32_t>(fnv1a(fontPath.data(), fontPath.size()));
+  return (std::filesystem::path(dir) / fmt::format("{}-{:08x}.sdf", safe, where)).string();
+}
+
+uint64_t Font::atlasKey() const {
+  uint64_t h = fnv1a(_data.data(), _data.size());
+  h = mix(h, kAtlasFormat);
+  h = mix(h, kBaseSize);
+  h = mix(h, kSpread);
+  h = mix(h, _atlasWidth);
+  h = mix(h, _atlasHeight);
+  for (const Slot& s : _slots) h = fnv1a(&s, sizeof s, h);
+  return h;
+}
+
+const std::vector<uint8_t>& Font::atlas() const {
+  if (!_atlasReady) {
+    std::string file = _cacheDir.empty() ? std::string() : atlasCachePath(_cacheDir, _path);
+    if (file.empty() || !readAtlasCache(file)) {
+      buildAtlas();
+      if (!file.empty()) writeAtlasCache(file);
+    }
+    _atlasReady = true;
+  }
+  return _atlas;
+}
+
+void Font::buildAtlas() const {
+  _atlas.assign(static_cast<size_t>(_atlasWidth) * _atlasHeight, 0);
+  for (const Slot& b : _slots) {
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* pixels =
+        stbtt_GetGlyphSDF(&_info->info, _scale, b.glyph, static_cast<int>(kSpread), kOnEdge,
+                          kPerPixel, &w, &h, &xoff, &yoff);
+    if (!pixels) continue;
+    // The slot was sized from the same box; a field of another size would spill into its
+    // neighbours, so only the common part is copied.
+    const int cw = std::min(w, b.w), ch = std::min(h, b.h);
+    for (int row = 0; row < ch; ++row) {
+      std::copy_n(pixels + static_cast<size_t>(row) * w, cw,
+                  _atlas.data() + static_cast<size_t>(b.y + row) * _atlasWidth + b.x);
+    }
+    stbtt_FreeSDF(pixels, nullptr);
+  }
+  _atlasSource = AtlasSource::Built;
+}
+
+bool Font::readAtlasCache(const std::string& file) const {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return false;
+  std::ifstream in(file, std::ios::binary);
+  CacheHeader h{};
+  const size_t bytes = static_cast<size_t>(_atlasWidth) * _atlasHeight;
+  std::string problem;
+  if (!in.read(reinterpret_cast<char*>(&h), sizeof h) ||
+      !std::equal(std::begin(kCacheMagic), std::end(kCacheMagic), h.magic)) {
+    problem = "not an atlas cache file";
+  } else if (h.key != atlasKey() || h.width != static_cast<uint32_t>(_atlasWidth) ||
+             h.height != static_cast<uint32_t>(_atlasHeight)) {
+    // Made from another version of the font, or by another build: normal after an update.
+    Log::info("ui: the glyph atlas cache {} is out of date; making it again", file);
+    return false;
+  } else {
+    _atlas.resize(bytes);
+    if (!in.read(reinterpret_cast<char*>(_atlas.data()), static_cast<std::streamsize>(bytes)) ||
+        in.peek() != std::char_traits<char>::eof()) {
+      problem = "its length is wrong";
+    } else if (fnv1a(_atlas.data(), bytes) != h.checksum) {
+      problem = "its checksum does not match";
+    }
+  }
+  if (!problem.empty()) {
+    _atlas.clear();
+    Log::warn("ui: the glyph atlas cache {} is damaged ({}); making it again", file, problem);
+    return false;
+  }
+  _atlasSource = AtlasSource::Cache;
+  return true;
+}
+
+void Font::writeAtlasCache(const std::string& file) const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(fs::path(file).parent_path(), ec);
+  // Written aside and renamed over, so that a reader never sees half a file.
+  std::string temp = fmt::format("{}.{}.tmp", file, static_cast<long>(::getpid()));
+  CacheHeader h{};
+  std::copy(std::begin(kCacheMagic), std::end(kCacheMagic), h.magic);
+  h.key = atlasKey();
+  h.width = static_cast<uint32_t>(_atlasWidth);
+  h.height = static_cast<uint32_t>(_atlasHeight);
+  h.checksum = fnv1a(_atlas.data(), _atlas.size());
+  bool ok = false;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    ok = out && out.write(reinterpret_cast<const char*>(&h), sizeof h) &&
+         out.write(reinterpret_cast<const char*>(_atlas.data()),
+                   static_cast<std::streamsize>(_atlas.size()));
+    if (ok) {
+      out.close();
+      ok = !out.fail();
+    }
+  }
+  if (ok) {
+    fs::rename(temp, file, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    fs::remove(temp, ec);
+    // The atlas is in memory all the same; only the next start is slower.
+    Log::warn("ui: cannot write the glyph atlas cache {}; texts are drawn all the same", file);
+  }
 }
 
 const Glyph& Font::glyph(char32_t c) const {

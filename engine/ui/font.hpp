@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A TrueType font turned into a glyph atlas of signed distance fields (stb_truetype), so
 // that one atlas draws crisp text at every size and gives outlines for free. Holds ASCII
-// and Latin-1; any other character is drawn as '?'.
+// and Latin-1; any other character is drawn as '?'. Loading reads only the metrics and lays
+// out the atlas: the distance fields, the slow part, are made the first time something draws
+// (never in a headless run), and kept in a cache file when a cache folder is set.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,12 @@ class Font : public std::enable_shared_from_this<Font> {
   static std::shared_ptr<Font> defaultFont(FontStyle style = FontStyle::Bold);
   // Where defaultFont looks; HR_FONT_DIR overrides it.
   static std::string systemFontDirectory();
+  // The folder for atlas cache files (the program's data folder); empty, the default, keeps
+  // atlases in memory only. Taken by atlases made after the call.
+  static void setAtlasCacheDirectory(std::string dir);
+  static const std::string& atlasCacheDirectory();
+  // The cache file of a font's atlas in that folder.
+  static std::string atlasCachePath(const std::string& dir, const std::string& fontPath);
 
   const std::string& path() const { return _path; }
   // Above and below the baseline (descent is negative) and the gap between lines, in
@@ -59,13 +67,28 @@ class Font : public std::enable_shared_from_this<Font> {
 
   int atlasWidth() const { return _atlasWidth; }
   int atlasHeight() const { return _atlasHeight; }
-  // One byte a pixel, rows from the top: 128 on a glyph's edge, more inside.
-  const std::vector<uint8_t>& atlas() const { return _atlas; }
+  // One byte a pixel, rows from the top: 128 on a glyph's edge, more inside. Made (or read
+  // from the cache) on the first call.
+  const std::vector<uint8_t>& atlas() const;
+  // Whether atlas() has been made; false until something draws.
+  bool atlasReady() const { return _atlasReady; }
+  // How the atlas was come by: built from the font or read from the cache file.
+  enum class AtlasSource { None, Built, Cache };
+  AtlasSource atlasSource() const { return _atlasSource; }
 
   ~Font();
 
  private:
   Font() = default;
+  struct Slot {
+    int glyph = 0;                   // stb_truetype's index
+    int x = 0, y = 0, w = 0, h = 0;  // in the atlas; 0 × 0 for blanks
+  };
+  void buildAtlas() const;
+  bool readAtlasCache(const std::string& file) const;
+  void writeAtlasCache(const std::string& file) const;
+  uint64_t atlasKey() const;
+
   std::string _path;
   std::vector<uint8_t> _data;  // the file; stb_truetype reads it in place
   struct Info;
@@ -74,8 +97,12 @@ class Font : public std::enable_shared_from_this<Font> {
   float _ascent = 0, _descent = 0, _lineGap = 0;
   std::unordered_map<char32_t, Glyph> _glyphs;
   Glyph _fallback;
+  std::vector<Slot> _slots;
   int _atlasWidth = 0, _atlasHeight = 0;
-  std::vector<uint8_t> _atlas;
+  std::string _cacheDir;
+  mutable std::vector<uint8_t> _atlas;
+  mutable bool _atlasReady = false;
+  mutable AtlasSource _atlasSource = AtlasSource::None;
 };
 
 // UTF-8 to code points; a malformed sequence gives U+FFFD for each bad byte.
