@@ -24,6 +24,7 @@
 #include "game/ui/ui_score_bonus_text.hpp"
 #include "game/ui/ui_settings_checker.hpp"
 #include "game/ui/ui_settings_panel.hpp"
+#include "game/ui/ui_swing_zone_v2_helper.hpp"
 #include "game/ui/ui_swipe_hint.hpp"
 #include "game/ui/ui_theme_unlocker.hpp"
 #include "game/ui/ui_version_text.hpp"
@@ -54,6 +55,7 @@ void registerUiTypes() {
   engine::registerComponent<UISwipeHint>();
   engine::registerComponent<UIVersionText>();
   engine::registerComponent<UIFinishZoneHelper>();
+  engine::registerComponent<UISwingZoneV2Helper>();
   engine::registerComponent<UIBilboard>();
   engine::registerComponent<UICash>();
   engine::registerComponent<UIScoreBonusText>();

@@ -5,6 +5,7 @@
 #include "game/utility/jiggle.hpp"
 #include "game/zones/finish_zone_v1.hpp"
 #include "game/zones/finish_zone_v2.hpp"
+#include "game/zones/swing_controller_v2.hpp"
 #include "game/zones/swing_target.hpp"
 
 namespace game {
@@ -19,6 +20,8 @@ void registerZoneTypes() {
   engine::registerComponent<FinishZonePlatform>();
   engine::registerComponent<FinishZoneV2>();
   engine::registerComponent<SwingTarget>();
+  engine::registerComponent<SwingControllerV2>();
+  engine::registerComponent<SwingRotator>();
 }
 
 }  // namespace game
