@@ -61,6 +61,11 @@ void Collider::setMaterial(const PhysicsMaterial& material) {
   if (auto* w = world()) w->colliderTriggerChanged(*this);
 }
 
+void Collider::setSharedMaterial(AssetRef<PhysicsMaterial> material) {
+  _sharedMaterial = std::move(material);
+  if (auto* w = world()) w->colliderTriggerChanged(*this);
+}
+
 Bounds Collider::bounds() const {
   auto* w = world();
   if (!w || !_slot) return Bounds{transform().position(), Vector3(0)};

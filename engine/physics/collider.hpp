@@ -9,8 +9,9 @@
 #include <memory>
 
 #include "engine/core/component.hpp"
-#include "engine/math/math.hpp"
+#include "engine/data/asset_ref.hpp"
 #include "engine/math/bounds.hpp"
+#include "engine/math/math.hpp"
 #include "engine/physics/physics_material.hpp"
 
 namespace engine {
@@ -42,8 +43,13 @@ class Collider : public Component {
 
   bool isTrigger() const { return _isTrigger; }
   void setIsTrigger(bool value);
-  const PhysicsMaterial& material() const { return _material; }
+  // The surface in use: the shared material when one is set, else the collider's own.
+  const PhysicsMaterial& material() const { return _sharedMaterial ? *_sharedMaterial : _material; }
+  // The collider's own values, which apply while no shared material is set.
   void setMaterial(const PhysicsMaterial& material);
+  // A material file many colliders use (physics_materials/…); none returns to the own values.
+  const AssetRef<PhysicsMaterial>& sharedMaterial() const { return _sharedMaterial; }
+  void setSharedMaterial(AssetRef<PhysicsMaterial> material);
 
   // The world-space box around the collider as the world sees it; empty (zero extents at
   // the object's position) while the collider is off.
@@ -69,6 +75,7 @@ class Collider : public Component {
   uint64_t _serial;
   bool _isTrigger = false;
   PhysicsMaterial _material;
+  AssetRef<PhysicsMaterial> _sharedMaterial;
 };
 
 class BoxCollider final : public Collider {

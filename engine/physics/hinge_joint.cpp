@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/physics/hinge_joint.hpp"
 
+#include <algorithm>
+
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/world_impl.hpp"
@@ -23,6 +25,8 @@ HingeJoint::~HingeJoint() {
 }
 
 void HingeJoint::onEnable() {
+  // A body named by a scene file arrives in the reference without its setter.
+  if (_connectedBody) _hasConnectedBody = true;
   if (auto* w = world()) {
     w->addJoint(*this);
     // Connect now, so that a script reading the joint in the same frame sees it.
@@ -85,6 +89,31 @@ void HingeJoint::setLimits(const JointLimits& limits) {
   changed();
 }
 
+void HingeJoint::setUseSpring(bool value) {
+  _useSpring = value;
+  changed();
+}
+
+void HingeJoint::setSpring(const JointSpring& spring) {
+  _spring = spring;
+  changed();
+}
+
+void HingeJoint::setUseMotor(bool value) {
+  _useMotor = value;
+  changed();
+}
+
+void HingeJoint::setMotor(const JointMotor& motor) {
+  _motor = motor;
+  changed();
+}
+
+void HingeJoint::setSolverIterations(int rounds) {
+  _solverIterations = std::max(0, rounds);
+  changed();
+}
+
 void HingeJoint::setEnableCollision(bool value) {
   _enableCollision = value;
   changed();
@@ -93,6 +122,11 @@ void HingeJoint::setEnableCollision(bool value) {
 float HingeJoint::angle() const {
   if (!_slot || !_slot->constraint) return 0.0f;
   return _slot->constraint->getHingeAngle() * kRad2Deg;
+}
+
+float HingeJoint::velocity() const {
+  if (!_slot || !_slot->constraint) return 0.0f;
+  return detail::WorldImpl::hingeVelocity(*_slot) * kRad2Deg;
 }
 
 bool HingeJoint::isConnected() const { return _slot && _slot->constraint; }

@@ -11,6 +11,7 @@
 namespace engine {
 
 class Rigidbody;
+void registerPhysicsTypes();
 
 namespace detail {
 struct JointSlot;
@@ -18,8 +19,44 @@ class WorldImpl;
 }  // namespace detail
 
 struct JointLimits {
+  // A scene field of this type is written as {"min": …, "max": …}.
+  static constexpr bool kSerialisedRecord = true;
   float min = 0.0f;  // degrees
   float max = 0.0f;
+
+  template <class F>
+  static void recordFields(F&& f) {
+    f("min", &JointLimits::min);
+    f("max", &JointLimits::max);
+  }
+};
+
+// Pulls the hinge towards an angle like a torsion spring, with damping.
+struct JointSpring {
+  static constexpr bool kSerialisedRecord = true;
+  float spring = 0.0f;          // torque per degree away from the target
+  float damper = 0.0f;          // torque per degree per second of turn
+  float targetPosition = 0.0f;  // degrees
+
+  template <class F>
+  static void recordFields(F&& f) {
+    f("spring", &JointSpring::spring);
+    f("damper", &JointSpring::damper);
+    f("targetPosition", &JointSpring::targetPosition);
+  }
+};
+
+// Drives the hinge at a speed with at most a torque.
+struct JointMotor {
+  static constexpr bool kSerialisedRecord = true;
+  float targetVelocity = 0.0f;  // degrees per second
+  float force = 0.0f;           // the most torque it may use, newton metres
+
+  template <class F>
+  static void recordFields(F&& f) {
+    f("targetVelocity", &JointMotor::targetVelocity);
+    f("force", &JointMotor::force);
+  }
 };
 
 class HingeJoint final : public Component {
@@ -47,12 +84,26 @@ class HingeJoint final : public Component {
   void setUseLimits(bool value);
   const JointLimits& limits() const { return _limits; }
   void setLimits(const JointLimits& limits);
+  bool useSpring() const { return _useSpring; }
+  void setUseSpring(bool value);
+  const JointSpring& spring() const { return _spring; }
+  void setSpring(const JointSpring& spring);
+  bool useMotor() const { return _useMotor; }
+  void setUseMotor(bool value);
+  const JointMotor& motor() const { return _motor; }
+  void setMotor(const JointMotor& motor);
+  // Rounds of the constraint solver this joint gets per step; 0 takes the world's. A long
+  // chain carrying a heavy body at its end needs more to stay its length.
+  int solverIterations() const { return _solverIterations; }
+  void setSolverIterations(int rounds);
   // Whether the two connected bodies collide with each other.
   bool enableCollision() const { return _enableCollision; }
   void setEnableCollision(bool value);
 
   // The joint's angle in degrees (0 where it connected); 0 while not connected.
   float angle() const;
+  // Degrees per second, of this body against the connected one, about the axis.
+  float velocity() const;
   bool isConnected() const;
 
  protected:
@@ -61,6 +112,8 @@ class HingeJoint final : public Component {
 
  private:
   friend class detail::WorldImpl;
+  // Scene files fill the connected body's reference in place.
+  friend void registerPhysicsTypes();
   void changed();
 
   detail::JointSlot* _slot = nullptr;
@@ -73,6 +126,11 @@ class HingeJoint final : public Component {
   Vector3 _axis{1, 0, 0};
   bool _useLimits = false;
   JointLimits _limits;
+  bool _useSpring = false;
+  JointSpring _spring;
+  bool _useMotor = false;
+  JointMotor _motor;
+  int _solverIterations = 0;
   bool _enableCollision = false;
 };
 

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Surface properties of a collider. Two touching colliders use the average of their values.
+// Written on the collider itself, or in a file of physics_materials/ that many share.
 #pragma once
+
+#include <memory>
+#include <string>
 
 namespace engine {
 
@@ -15,6 +19,9 @@ struct PhysicsMaterial {
     f("friction", &PhysicsMaterial::friction);
     f("bounciness", &PhysicsMaterial::bounciness);
   }
+
+  // The material file at `path` (cached), or null with the reason naming the file and field.
+  static std::shared_ptr<PhysicsMaterial> load(const std::string& path, std::string& error);
 };
 
 }  // namespace engine

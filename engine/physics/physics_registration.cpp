@@ -28,12 +28,20 @@ void colliderFields(TypeBuilder<C>& t) {
             PhysicsMaterial m = c.material();
             m.bounciness = v;
             c.setMaterial(m);
-          });
+          })
+      .template property<AssetRef<PhysicsMaterial>>("sharedMaterial", &Collider::sharedMaterial,
+                                                    &Collider::setSharedMaterial);
 }
 
 }  // namespace
 
 void registerPhysicsTypes() {
+  AssetLoaders::registerLoader<PhysicsMaterial>(
+      "physics material",
+      [](const std::string& path, std::string& error) {
+        return PhysicsMaterial::load(path, error);
+      },
+      "physics_materials");
   registerEnum<CollisionDetectionMode>(
       "CollisionDetectionMode",
       {{"Discrete", CollisionDetectionMode::Discrete},
@@ -85,7 +93,17 @@ void registerPhysicsTypes() {
         .property<bool>("autoConfigureConnectedAnchor", &HingeJoint::autoConfigureConnectedAnchor,
                         &HingeJoint::setAutoConfigureConnectedAnchor)
         .property<Vector3>("axis", &HingeJoint::axis, &HingeJoint::setAxis)
-        .property<bool>("useLimits", &HingeJoint::useLimits, &HingeJoint::setUseLimits);
+        .property<bool>("useLimits", &HingeJoint::useLimits, &HingeJoint::setUseLimits)
+        .property<JointLimits>("limits", &HingeJoint::limits, &HingeJoint::setLimits)
+        .property<bool>("useSpring", &HingeJoint::useSpring, &HingeJoint::setUseSpring)
+        .property<JointSpring>("spring", &HingeJoint::spring, &HingeJoint::setSpring)
+        .property<bool>("useMotor", &HingeJoint::useMotor, &HingeJoint::setUseMotor)
+        .property<JointMotor>("motor", &HingeJoint::motor, &HingeJoint::setMotor)
+        .property<int>("solverIterations", &HingeJoint::solverIterations,
+                       &HingeJoint::setSolverIterations)
+        .property<bool>("enableCollision", &HingeJoint::enableCollision,
+                        &HingeJoint::setEnableCollision)
+        .field("connectedBody", &HingeJoint::_connectedBody);
   });
 }
 

@@ -326,6 +326,7 @@ void WorldImpl::step(float dt) {
   sync();
   detectTransformChanges(dt);
   if (_anyDirty) sync();  // rescaled shapes
+  driveJoints(dt);
   // One internal tick of exactly dt: maxSubSteps 0 means "step by the given time".
   _world.stepSimulation(dt, 0, dt);
   afterStep();

@@ -131,6 +131,8 @@ class WorldImpl {
   // layers, joints. Cheap when nothing changed.
   void sync();
   void step(float dt);
+  // The hinge's turn rate about its axis, radians per second (this body against the other).
+  static float hingeVelocity(const JointSlot& j);
   void refreshObject(GameObject& o);
   void refreshAll();
 
@@ -181,6 +183,8 @@ class WorldImpl {
   void removeBodyFromWorld(BodySlot& b);
   void applyBodySettings(BodySlot& b);
   void releaseJointsOf(BodySlot& b);
+  // Springs and motors of the connected hinges, before a step of dt.
+  void driveJoints(float dt);
   void buildJoint(JointSlot& j);
   void removeConstraint(JointSlot& j);
   btTransform bodyPose(const BodySlot& b) const;

@@ -99,11 +99,50 @@ void WorldImpl::buildJoint(JointSlot& j) {
   if (h.useLimits()) {
     j.constraint->setLimit(h.limits().min * kDeg2Rad, h.limits().max * kDeg2Rad);
   }
+  if (h.solverIterations() > 0) j.constraint->setOverrideNumSolverIterations(h.solverIterations());
   _world.addConstraint(j.constraint.get(), !h.enableCollision());
   a->body->activate(true);
   if (b) b->body->activate(true);
   j.a = a;
   j.b = b;
+}
+
+float WorldImpl::hingeVelocity(const JointSlot& j) {
+  const btHingeConstraint& c = *j.constraint;
+  const btRigidBody& a = c.getRigidBodyA();
+  const btRigidBody& b = c.getRigidBodyB();
+  // The frame's Z is the hinge axis.
+  const btVector3 axis = a.getWorldTransform().getBasis() * c.getAFrame().getBasis().getColumn(2);
+  return (a.getAngularVelocity() - b.getAngularVelocity()).dot(axis);
+}
+
+void WorldImpl::driveJoints(float dt) {
+  for (auto& jp : _joints) {
+    JointSlot& j = *jp;
+    if (!j.constraint) continue;
+    const HingeJoint& h = *j.joint;
+    btHingeConstraint& c = *j.constraint;
+    if (h.useMotor()) {
+      // Bullet's motor takes the impulse of one step.
+      c.enableAngularMotor(true, h.motor().targetVelocity * kDeg2Rad,
+                           std::max(0.0f, h.motor().force) * dt);
+    } else if (c.getEnableAngularMotor()) {
+      c.enableAngularMotor(false, 0, 0);
+    }
+    if (!h.useSpring()) continue;
+    const JointSpring& s = h.spring();
+    const float angle = c.getHingeAngle() * kRad2Deg;
+    const float rate = hingeVelocity(j) * kRad2Deg;
+    const float torque = -(s.spring * (angle - s.targetPosition) + s.damper * rate);
+    if (torque == 0.0f) continue;
+    btRigidBody& a = c.getRigidBodyA();
+    btRigidBody& b = c.getRigidBodyB();
+    const btVector3 axis = a.getWorldTransform().getBasis() * c.getAFrame().getBasis().getColumn(2);
+    a.applyTorque(axis * torque);
+    b.applyTorque(-axis * torque);
+    a.activate(true);
+    if (!b.isStaticOrKinematicObject()) b.activate(true);
+  }
 }
 
 }  // namespace engine::detail
