@@ -32,36 +32,41 @@ TEST(WatchTest, AnEditedLevelReloadsAndABrokenEditIsRefusedWhileTheGameGoesOn) {
   program::writeFile(dir + "/broken.json", scene.dump(1));
 
   // The program runs in the background while the shell edits its level, as a designer would.
-  const std::string log = dir + "/events.jsonl";
-  const std::string script = R"(
-    wait_for() { i=0; while ! grep -q "$1" )" +
-                             log + R"( 2>/dev/null; do
-      i=$((i+1)); [ $i -gt 900 ] && return 1; sleep 0.1; done; }
-    xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'echo $$ > )" +
-                             dir + R"(/pid; exec "$0" "$@"' )" + program::binary() +
-                             " --watch --fixed-step --state-every 10 --assets " + assets +
-                             " --screenshot " + dir + "/live.png --screenshot-every 10" +
-                             " --data-dir " + dir + "/data --event-log " + log + R"( &
+  // The waits count the game's frames, not seconds, so that a slow machine only takes longer.
+  // Each picture is taken some frames after its moment, when the screenshot written every 10
+  // frames is surely of the level as it then runs.
+  const std::string script =
+      "DIR=" + dir + " LEVEL=" + level + " GAME=" + program::binary() + " ASSETS=" + assets + R"sh(
+    LOG=$DIR/events.jsonl
+    # A log not yet written counts as no lines and frame 0, never as a test passed.
+    count() { n=$(cat $LOG 2>/dev/null | grep -c "$1"); echo ${n:-0}; }
+    frame_now() { f=$(cat $LOG 2>/dev/null | grep -o '"frame":[0-9]*' | tail -1 | cut -d: -f2)
+      echo ${f:-0}; }
+    wait_for() { i=0; while [ $(count "$1") -lt ${2:-1} ]; do
+      i=$((i+1)); [ $i -gt 1800 ] && return 1; sleep 0.05; done; }
+    wait_frames() { target=$(( $(frame_now) + $1 )); i=0; while [ $(frame_now) -lt $target ]; do
+      i=$((i+1)); [ $i -gt 1800 ] && return 1; sleep 0.05; done; }
+    xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'echo $$ > "$0"; exec "$@"' $DIR/pid \
+      $GAME --watch --fixed-step --state-every 10 --assets $ASSETS \
+      --screenshot $DIR/live.png --screenshot-every 10 --data-dir $DIR/data --event-log $LOG &
     # Whatever ends the script, the game goes with it, so a failed wait fails the test
     # instead of leaving the game running and the test waiting on it.
-    trap 'kill $(cat )" + dir +
-                             R"(/pid) 2>/dev/null' EXIT
-    wait_for '"event":"scene_loaded","index":1' || { echo "the level never loaded"; exit 9; }
-    sleep 2; cp )" + dir + "/live.png " +
-                             dir + "/before.png; cp " + dir + "/moved.json " + level + R"(
+    trap 'kill $(cat $DIR/pid) 2>/dev/null' EXIT
+    LOADED='"event":"scene_loaded","index":1'
+    wait_for "$LOADED" && wait_frames 40 || { echo "the level never loaded"; exit 9; }
+    cp $DIR/live.png $DIR/before.png; cp $DIR/moved.json $LEVEL
     wait_for 'Reloading' || { echo "the edit was not reloaded"; exit 9; }
-    sleep 4; cp )" + dir + "/live.png " +
-                             dir + "/after.png; cp " + dir + "/broken.json " + level + R"(
-    wait_for 'not reloaded' || { echo "the broken edit was not refused"; exit 9; }
-    sleep 1.5; cp )" + dir + "/live.png " +
-                             dir + R"(/refused.png; kill $(cat )" + dir + R"(/pid); wait
-  )";
+    wait_for "$LOADED" 2 && wait_frames 40 || { echo "the edit's level never loaded"; exit 9; }
+    cp $DIR/live.png $DIR/after.png; cp $DIR/broken.json $LEVEL
+    wait_for 'not reloaded' && wait_frames 40 || { echo "the broken edit was not refused"; exit 9; }
+    cp $DIR/live.png $DIR/refused.png; kill $(cat $DIR/pid); wait
+  )sh";
   auto r = program::runProgram("sh", {"-c", script});
   ASSERT_EQ(r.status, 0) << r.output;
 
   int levelLoads = 0;
   int64_t reloadFrame = -1, refusedFrame = -1, lastState = -1;
-  for (const auto& e : program::readEventLog(log)) {
+  for (const auto& e : program::readEventLog(dir + "/events.jsonl")) {
     if (e["event"] == "scene_loaded" && e["index"] == 1) ++levelLoads;
     if (e["event"] == "log" && e["message"].get<std::string>().find("Reloading") == 0) {
       reloadFrame = e["frame"];
