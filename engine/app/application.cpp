@@ -403,6 +403,9 @@ std::optional<int> Application::State::buildEngine() {
   engine = std::make_unique<Engine>();
   input = &engine->addModule<InputModule>();
   if (recorder) input->setRecorder(recorder.get());
+  if (hooks.makeInputGenerator) {
+    input->setGenerator(hooks.makeInputGenerator(options.headless, script.has_value()));
+  }
   if (script) {
     input->setScript(std::move(*script));
     script.reset();

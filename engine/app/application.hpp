@@ -12,6 +12,7 @@
 
 #include "engine/app/options.hpp"
 #include "engine/core/event_log.hpp"
+#include "engine/input/input_generator.hpp"
 #include "engine/platform/advert_presenter.hpp"
 
 namespace engine {
@@ -43,6 +44,10 @@ struct GameHooks {
   // Restarts the current level as the player's restart does (--watch reloads a level so);
   // empty: the scene is loaded again.
   std::function<void()> restartLevel;
+  // Something that plays in place of a person (a bot), asked for once the engine is built;
+  // null: nobody. `headless` and `scripted` (an input script or a recording plays) say what
+  // kind of run it joins.
+  std::function<std::unique_ptr<InputGenerator>(bool headless, bool scripted)> makeInputGenerator;
   // The fields of the event log's "state" line (--state-every N).
   std::function<Json()> describeState;
 };

@@ -53,7 +53,9 @@ std::string usageText(const std::vector<GameOption>& gameOptions, const std::str
                           replaces the last whole, so FILE can be read at any moment)
 )";
   for (const GameOption& g : gameOptions) {
-    std::string head = g.valueName.empty() ? g.name : g.name + " " + g.valueName;
+    std::string head = g.valueName.empty() ? g.name
+                       : g.optionalValue   ? g.name + " [" + g.valueName + "]"
+                                           : g.name + " " + g.valueName;
     // A name too long for the column gets the help on its own line.
     if (head.size() > 22) {
       text += fmt::format("  {}\n  {:<24}{}\n", head, "", g.help);
@@ -192,6 +194,13 @@ ParseResult parseOptions(const std::vector<std::string>& args,
       if (g->valueName.empty()) {
         if (hasInline) return fail(fmt::format("option {} takes no value", name));
         v.clear();
+      } else if (g->optionalValue) {
+        v.clear();
+        if (hasInline) {
+          v = inlineValue;
+        } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+          v = args[++i];
+        }
       } else if (!value(v)) {
         return needValue(g->valueWhat.empty() ? g->valueName.c_str() : g->valueWhat.c_str());
       }

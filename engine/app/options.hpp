@@ -55,6 +55,9 @@ struct GameOption {
   // It changes the saved progress: a replay of a recording with it needs a --data-dir of its
   // own, so that the tester's progress is left alone.
   bool writesSavedData = false;
+  // The value may be left out (`take` then gets ""): the next word is taken only when it
+  // is not an option itself. The usage text shows it in brackets.
+  bool optionalValue = false;
 };
 
 // The engine's options that shape a run: what a recording may carry besides the game's.

@@ -15,14 +15,24 @@ InputModule::~InputModule() {
 void InputModule::beginFrame() {
   _state.beginFrame();
   const int64_t frame = Time::frameCount();
-  if (_recorder) {
-    for (const InputEvent& e : _sdl.pending()) {
-      _recorder->add(frame, e, Screen::width(), Screen::height());
-    }
+  bool personPressed = false;
+  for (const InputEvent& e : _sdl.pending()) {
+    if (_recorder) _recorder->add(frame, e, Screen::width(), Screen::height());
+    personPressed |= e.type == InputEvent::Down || e.type == InputEvent::KeyDown ||
+                     e.type == InputEvent::ButtonDown;
   }
   _sdl.flushTo(_state);
   if (_script) {
     for (const InputEvent& e : _script->eventsAt(frame)) {
+      if (_recorder) _recorder->add(frame, e, Screen::width(), Screen::height());
+      _state.apply(e);
+    }
+  }
+  if (_generator) {
+    if (personPressed) _generator->personPressed();
+    _generated.clear();
+    _generator->generate(frame, _generated);
+    for (const InputEvent& e : _generated) {
       if (_recorder) _recorder->add(frame, e, Screen::width(), Screen::height());
       _state.apply(e);
     }

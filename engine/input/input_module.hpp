@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Builds each frame's input at the start of the engine's tick: the window's events that
-// arrived since the last frame, then the input script's events for this frame.
+// arrived since the last frame, then the input script's events for this frame, then what
+// a generator (the game's bot) plays in it.
 #pragma once
 
 #include <memory>
 
 #include "engine/core/engine.hpp"
+#include "engine/input/input_generator.hpp"
 #include "engine/input/input_recorder.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/input/scripted_input.hpp"
@@ -33,6 +35,11 @@ class InputModule final : public EngineModule {
   void markScript(const std::string& name, int64_t frame);
   // Every event of a frame is handed to it as well (not owned; null: none).
   void setRecorder(InputRecorder* recorder) { _recorder = recorder; }
+  // Plays after the window and the script each frame (null: none).
+  void setGenerator(std::unique_ptr<InputGenerator> generator) {
+    _generator = std::move(generator);
+  }
+  InputGenerator* generator() const { return _generator.get(); }
   // Null when no script plays.
   const ScriptedInputBackend* script() const { return _script.get(); }
 
@@ -40,6 +47,8 @@ class InputModule final : public EngineModule {
   InputState _state;
   SdlInputBackend _sdl;
   std::unique_ptr<ScriptedInputBackend> _script;
+  std::unique_ptr<InputGenerator> _generator;
+  std::vector<InputEvent> _generated;
   InputRecorder* _recorder = nullptr;
 };
 

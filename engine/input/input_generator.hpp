@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// Something that plays like a player: each frame it hands over the touches and drags a
+// finger would make, and they take the same way into the frame's input (and into a
+// recording) as the window's events, so nothing downstream can tell it from a person.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/input/input_state.hpp"
+
+namespace engine {
+
+class InputGenerator {
+ public:
+  virtual ~InputGenerator() = default;
+  // Appends the events of `frame` (pixels of the current screen, origin bottom-left). Asked
+  // at the start of the frame, before any game code of it runs: it sees the world as the
+  // previous frame left it, as a player sees the last picture.
+  virtual void generate(int64_t frame, std::vector<InputEvent>& out) = 0;
+  // A person pressed (a touch, a click or a key) in this frame, before `generate` is asked.
+  virtual void personPressed() {}
+};
+
+}  // namespace engine
