@@ -53,6 +53,8 @@ class PendulumLoop : public engine::Component {
   float ToAngle() const { return _toAngle; }
   // The rest at the start of every cycle, drawn once in [0, _delay].
   float StartPause() const { return _startPause; }
+  // Seconds of one whole cycle: the rest, the swing out and the swing back.
+  float CycleDuration() const { return _startPause + 2.0f * _duration; }
 
  protected:
   void awake() override;

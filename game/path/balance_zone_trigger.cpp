@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "game/path/balance_zone_trigger.hpp"
+#include "game/level/zone_entry.hpp"
 
 #include "engine/core/game_object.hpp"
 #include "engine/data/type_registry.hpp"
@@ -19,6 +20,10 @@ void BalanceZoneTrigger::onTriggerEnter(engine::Collider& other) {
     return;
   }
   if (Player* player = other.gameObject().getComponent<Player>()) {
+    if (_activateBalance) {
+      const engine::GameObject* beam = gameObject().parent();
+      logZoneEntered("BalanceBeam", beam ? *beam : gameObject(), *player);
+    }
     player->activateBalance(_activateBalance);
   }
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "game/path/change_path_trigger.hpp"
+#include "game/level/zone_entry.hpp"
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
@@ -24,6 +25,7 @@ void ChangePathTrigger::changePath(Player* player) {
     engine::Log::error("ChangePathTrigger on \"{}\": _path is not set", gameObject().name());
     return;
   }
+  logZoneEntered("ChangePath", gameObject(), *player);
   input->setPath(_path.get(), true);
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "game/path/shortcut_controller.hpp"
+#include "game/level/zone_entry.hpp"
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/prefab.hpp"
@@ -48,6 +49,7 @@ void ShortcutController::awake() {
 void ShortcutController::activateSpawning(Player* player) {
   if (!player) return;
   _player = player;
+  logZoneEntered("Shortcut", gameObject(), *player);
   player->activateShortcut(true);
   _hoopsController = player->HoopsController();
   _spawnYDelta = 0.0f;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "game/zones/finish_zone_v1.hpp"
+#include "game/level/zone_entry.hpp"
 
 #include <algorithm>
 
@@ -345,6 +346,7 @@ void FinishZoneV1::update() {
 void FinishZoneV1::enterFinishZone(Player* player) {
   if (!player) return;
   _player = player;
+  logZoneEntered("DanceFinish", gameObject(), *player);
   player->enterFinishZone(_playerTargetPlace.get());
   ::game::HoopsController* hoops = player->HoopsController();
   _totalHoopsCount = hoops ? hoops->HoopsCount() : 0;

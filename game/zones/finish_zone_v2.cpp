@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "game/zones/finish_zone_v2.hpp"
+#include "game/level/zone_entry.hpp"
 
 #include <cmath>
 #include <string>
@@ -95,6 +96,7 @@ void FinishZoneV2::onDestroy() {
 void FinishZoneV2::enterFinishZone(Player* player) {
   if (!player) return;
   _player = player;
+  logZoneEntered("PlatformFinish", gameObject(), *player);
   for (auto& m : _models) {
     if (m) m->gameObject().setActive(true);
   }

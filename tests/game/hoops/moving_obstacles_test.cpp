@@ -156,6 +156,7 @@ TEST(PendulumLoop, RestsAtTheFirstEndForItsStartPauseEveryCycle) {
   EXPECT_NEAR(localZ(*m.object), 40.0f, 3.0f) << "a frame's swing of the far end";
   m.runTo(pause + 1.0 + pause * 0.5);
   EXPECT_NEAR(localZ(*m.object), -40.0f, 0.5f) << "resting again in the next cycle";
+  EXPECT_FLOAT_EQ(pendulum->CycleDuration(), pause + 1.0f) << "the rest and both swings";
 }
 
 }  // namespace

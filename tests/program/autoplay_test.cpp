@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+// The bot from outside: a seed gives one run, its recording replays without it, its options
+// are checked, and a window left alone on the main menu starts playing by itself.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/program/run_program.hpp"
+
+using nlohmann::json;
+
+namespace {
+
+std::string assetsDir() {
+  const char* env = std::getenv("HR_ASSETS");
+  return env ? env : "assets";
+}
+
+struct AutoplayTest : ::testing::Test {
+  std::string dir = program::makeTempDir();
+  void TearDown() override { program::removeTree(dir); }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+
+  // Level 2 played by the bot to the next level's main menu.
+  program::RunResult play(const std::string& seed, const std::string& log,
+                          std::vector<std::string> more = {}) {
+    std::vector<std::string> args{"--headless",
+                                  "--frames",
+                                  "9000",
+                                  "--level",
+                                  "2",
+                                  "--autoplay",
+                                  seed,
+                                  "--autoplay-levels",
+                                  "1",
+                                  "--data-dir",
+                                  path(log + ".data"),
+                                  "--event-log",
+                                  path(log),
+                                  "--assets",
+                                  assetsDir()};
+    args.insert(args.end(), more.begin(), more.end());
+    return program::run(args);
+  }
+  std::vector<json> withoutTime(const std::string& log) {
+    auto lines = program::readEventLog(path(log));
+    for (auto& l : lines) l.erase("t");
+    return lines;
+  }
+};
+
+TEST_F(AutoplayTest, ASeedPlaysOneRunAndAnotherSeedAnother) {
+  ASSERT_EQ(play("4", "a.jsonl").status, 0);
+  ASSERT_EQ(play("4", "b.jsonl").status, 0);
+  ASSERT_EQ(play("5", "c.jsonl").status, 0);
+  const auto a = withoutTime("a.jsonl"), b = withoutTime("b.jsonl"), c = withoutTime("c.jsonl");
+  ASSERT_GT(a.size(), 50u);
+  EXPECT_EQ(a, b) << "the same seed, the same run";
+  EXPECT_NE(a, c) << "another seed reacts at other moments";
+  // It ends itself once the level is claimed and the next one is up.
+  bool passed = false;
+  for (const json& e : a)
+    passed |= e["event"] == "kv_write" && e["key"] == "Level_2" && e["value"] == 1;
+  EXPECT_TRUE(passed);
+  json lastMenu;
+  for (const json& e : a) {
+    if (e["event"] == "menu_shown") lastMenu = e;
+  }
+  EXPECT_EQ(lastMenu["menu"], "MainMenu") << lastMenu.dump();
+  EXPECT_EQ(a.back()["frame"], lastMenu["frame"].get<int>() + 1) << "ended a frame later";
+}
+
+TEST_F(AutoplayTest, ARecordedRunReplaysToTheSameEventLogWithoutTheBot) {
+  auto r = play("3", "a.jsonl", {"--record", path("rec.json")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ifstream in(path("rec.json"));
+  const json rec = json::parse(in, nullptr, false);
+  ASSERT_TRUE(rec.is_object());
+  for (const json& word : rec["recording"]["options"]) {
+    EXPECT_EQ(word.get<std::string>().rfind("--autoplay", 0), std::string::npos)
+        << "a replay plays the bot's touches, not the bot again";
+  }
+  ASSERT_GT(rec["events"].size(), 100u) << "the bot's presses, drags and taps are recorded";
+
+  r = program::run({"--headless", "--data-dir", path("replay.data"), "--input-script",
+                    path("rec.json"), "--event-log", path("b.jsonl"), "--assets", assetsDir()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const auto a = withoutTime("a.jsonl"), b = withoutTime("b.jsonl");
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "line " << i;
+}
+
+TEST_F(AutoplayTest, BadOptionsAreRefusedWithWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--autoplay", "soon"}, "option --autoplay: \"soon\" is not a seed"},
+      {{"--autoplay", "-3"}, "option --autoplay: \"-3\" is not a seed"},
+      {{"--attract-after", "soon"}, "option --attract-after: \"soon\" is not a number of seconds"},
+      {{"--attract-after", "-1"}, "option --attract-after: \"-1\" is not a number of seconds"},
+      {{"--autoplay", "--autoplay-levels", "0"},
+       "option --autoplay-levels: \"0\" is not a number of levels"},
+      {{"--autoplay-levels", "2"}, "give --autoplay too"},
+      {{"--autoplay-levels"}, "--autoplay-levels"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--headless", "--frames", "5",        "--data-dir",
+                                  path("data"), "--assets", assetsDir()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = program::run(args);
+    EXPECT_EQ(r.status, 2) << c.says;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+  }
+  // The seed may be left out, also right before another option.
+  auto r = program::run({"--headless", "--frames", "5", "--autoplay", "--data-dir", path("data"),
+                         "--assets", assetsDir()});
+  EXPECT_EQ(r.status, 0) << r.output;
+  r = program::run({"--help"});
+  EXPECT_NE(r.output.find("--autoplay [SEED]"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("--autoplay-levels N"), std::string::npos) << r.output;
+}
+
+TEST_F(AutoplayTest, AWindowLeftAloneOnTheMainMenuStartsPlayingByItself) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+  // Two seconds on the main menu, then the bot starts the run: no script, no --autoplay.
+  auto windowed = [&](const std::string& log, const std::string& attractAfter) {
+    auto r = program::runProgram(
+        "xvfb-run",
+        {"-a", "-s", "-screen 0 360x640x24", program::binary(), "--fixed-step", "--frames", "300",
+         "--quality", "low", "--level", "1", "--attract-after", attractAfter, "--data-dir",
+         path(log + ".data"), "--event-log", path(log), "--assets", assetsDir()});
+    ASSERT_EQ(r.status, 0) << r.output;
+  };
+  windowed("w.jsonl", "2");
+  windowed("off.jsonl", "0");
+  const auto lines = withoutTime("w.jsonl");
+  int64_t menuAt = -1, runAt = -1;
+  for (const json& e : lines) {
+    if (menuAt < 0 && e["event"] == "menu_shown" && e["menu"] == "MainMenu") menuAt = e["frame"];
+    if (runAt < 0 && e["event"] == "player_mode" && e["mode"] == "Running") runAt = e["frame"];
+  }
+  ASSERT_GE(menuAt, 0);
+  ASSERT_GE(runAt, 0) << "nobody started the run";
+  EXPECT_GE(runAt - menuAt, 2 * 60) << "it waits for the menu to be left alone";
+  EXPECT_LE(runAt - menuAt, 3 * 60) << "then starts like a person would";
+  for (const json& e : withoutTime("off.jsonl")) {
+    EXPECT_FALSE(e["event"] == "player_mode" && e["mode"] == "Running")
+        << "--attract-after 0 switches the attract mode off";
+  }
+}
+
+}  // namespace
