@@ -3,6 +3,7 @@
 #include "engine/anim/anim_registration.hpp"
 
 #include "engine/anim/animator.hpp"
+#include "engine/anim/body_morph.hpp"
 #include "engine/anim/fabrik_solver.hpp"
 #include "engine/data/asset_ref.hpp"
 #include "engine/data/type_registry.hpp"
@@ -40,6 +41,7 @@ void registerAnimationTypes() {
         .field("speed", &Animator::_speed);
   });
   registerComponent<FabrikSolver>();
+  registerComponent<MeshMorphConverter>();
 }
 
 }  // namespace engine
