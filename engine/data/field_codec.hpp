@@ -19,13 +19,12 @@
 #include "engine/core/game_object.hpp"
 #include "engine/data/asset_ref.hpp"
 #include "engine/data/data_context.hpp"
+#include "engine/data/field_hint.hpp"
 #include "engine/data/layer_names.hpp"
 #include "engine/data/scene_event.hpp"
 #include "engine/math/math.hpp"
 
 namespace engine {
-
-enum class FieldHint { None, Color, LayerMask };
 
 // Specialise to true for a colour type whose members are not named r, g, b, a.
 template <class T>
@@ -55,7 +54,8 @@ struct IsAssetRef<AssetRef<T>> : std::true_type {
 };
 
 // A value record written as a JSON object: the type lists its members once, by name, in a
-// static `recordFields(f)` that calls `f("Name", &T::Name)` for each, and marks itself with
+// static `recordFields(f)` that calls `f("Name", &T::Name)` for each (`f("Tint", &T::Tint,
+// FieldHint::Color)` for a Vector4 written as a colour), and marks itself with
 // `static constexpr bool kSerialisedRecord = true`.
 template <class T>
 concept SerialisedRecord = requires {
@@ -124,11 +124,11 @@ void readRecord(M& m, const Json& j, ReadContext& ctx) {
   M record = m;
   for (auto it = j.begin(); it != j.end(); ++it) {
     bool known = false;
-    M::recordFields([&](const char* name, auto member) {
+    M::recordFields([&](const char* name, auto member, FieldHint memberHint = FieldHint::None) {
       if (known || it.key() != name) return;
       known = true;
       try {
-        read(record.*member, it.value(), ctx, FieldHint::None);
+        read(record.*member, it.value(), ctx, memberHint);
       } catch (const DataError& e) {
         throw DataError(std::string(name) + ": " + e.what());
       }
@@ -234,8 +234,9 @@ Json write(const M& m, WriteContext& ctx, FieldHint hint) {
     return m.writeBindings(ctx);
   } else if constexpr (SerialisedRecord<M>) {
     Json out = Json::object();
-    M::recordFields(
-        [&](const char* name, auto member) { out[name] = write(m.*member, ctx, FieldHint::None); });
+    M::recordFields([&](const char* name, auto member, FieldHint memberHint = FieldHint::None) {
+      out[name] = write(m.*member, ctx, memberHint);
+    });
     return out;
   } else if constexpr (IsVector<M>::value || IsArray<M>::value) {
     Json out = Json::array();
@@ -290,7 +291,9 @@ void copy(M& dst, const M& src, CloneContext& ctx) {
   if constexpr (std::is_base_of_v<SceneEventBindings, M>) {
     dst.copyBindingsFrom(src, ctx);
   } else if constexpr (SerialisedRecord<M>) {
-    M::recordFields([&](const char*, auto member) { copy(dst.*member, src.*member, ctx); });
+    M::recordFields([&](const char*, auto member, FieldHint = FieldHint::None) {
+      copy(dst.*member, src.*member, ctx);
+    });
   } else if constexpr (IsVector<M>::value) {
     if constexpr (std::is_same_v<M, std::vector<bool>>) {
       dst = src;

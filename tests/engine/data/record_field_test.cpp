@@ -14,10 +14,12 @@ struct Slot {
   static constexpr bool kSerialisedRecord = true;
   int Capacity = 2;
   Ref<Listener> Target;
+  Vector4 Tint{1, 1, 1, 1};
   template <class F>
   static void recordFields(F&& f) {
     f("Capacity", &Slot::Capacity);
     f("Target", &Slot::Target);
+    f("Tint", &Slot::Tint, FieldHint::Color);
   }
 };
 
@@ -56,6 +58,31 @@ TEST_F(RecordFieldTest, MembersLoadByNameAndOmittedOnesKeepTheirDefaults) {
   EXPECT_EQ(holder->_more[0].Target.get(), hand);
   EXPECT_EQ(holder->_more[1].Capacity, 0);
   EXPECT_FALSE(holder->_more[1].Target);
+}
+
+TEST_F(RecordFieldTest, AColourMemberTakesEveryColourForm) {
+  struct Case {
+    const char* text;
+    Vector4 tint;
+  };
+  const Case cases[] = {
+      {R"("#ff8000")", {1, 128 / 255.0f, 0, 1}},
+      {R"("#00ff0080")", {0, 1, 0, 128 / 255.0f}},
+      {"[0.5, 0.25, 1]", {0.5f, 0.25f, 1, 1}},
+      {"[0.5, 0.25, 1, 0.5]", {0.5f, 0.25f, 1, 0.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto roots = mustBuild(std::string(R"({"objects": [{"name": "Root", "components": [
+        {"type": "SlotHolder", "fields": {"_first": {"Tint": )") +
+                           c.text + "}}}]}]}");
+    const auto* holder = roots.at(0)->getComponent<SlotHolder>();
+    ASSERT_TRUE(holder);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(holder->_first.Tint[i], c.tint[i], 1e-3f) << i;
+    // Written back as a colour, it reads the same.
+    auto again = mustBuild(SceneWriter::write(constRoots(roots)).dump());
+    EXPECT_EQ(again.at(0)->getComponent<SlotHolder>()->_first.Tint, holder->_first.Tint);
+  }
 }
 
 TEST_F(RecordFieldTest, SavedRecordsLoadBackTheSame) {
