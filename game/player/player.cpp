@@ -37,6 +37,7 @@
 #include "game/player/player_animation.hpp"
 #include "game/player/player_fever_mode.hpp"
 #include "game/player/player_model.hpp"
+#include "game/player/skin_body.hpp"
 #include "game/ui/ui_fever_mode.hpp"
 #include "game/ui/ui_game_menu.hpp"
 #include "game/ui/ui_manager.hpp"
@@ -317,6 +318,11 @@ void Player::changePlayerModel(int index) {
         engine::destroy(spawned);
       }
     } else {
+      // Bodies made from the chosen skin put on the new one; the model shown stays the same
+      // body.
+      for (SkinBody* body : modelHolder->gameObject().getComponentsInChildren<SkinBody>(true)) {
+        body->wearSkin(index);
+      }
       for (game::PlayerModel* m :
            modelHolder->gameObject().getComponentsInChildren<game::PlayerModel>()) {
         if (!m->gameObject().isPendingDestroy()) {
@@ -356,11 +362,18 @@ void Player::updateFitFatModel(game::PlayerModel* model) {
       movement->manualInitialization(model->Animator());
     }
     if (PlayerAdditionalAnimatorController* additional = animation->AdditionalAnimator()) {
+      // A body that arrives after a fall or the finish keeps the input off: switching it on
+      // would let a lying or finished character turn around.
+      const bool input = additional->InputActive();
       additional->manualInitialization(model->Animator(), this);
-      additional->activateInput(true);
+      additional->activateInput(input);
     }
   }
   setModelRotationSmoothing(true);
+  // The steering turns the body that is worn.
+  if (PlayerKeyboardInput* input = PlayerInput()) {
+    input->setPlayerModel(&model->transform(), model->RotationSmoothing());
+  }
   if (game::HoopsController* hoops = _hoopsController.get()) hoops->connectTo(model);
 }
 

@@ -76,6 +76,8 @@ class PlayerAdditionalAnimatorController : public engine::Component {
   void setSwingPoseOffset(const engine::Vector3& offset) { _swingPoseOffset = offset; }
 
   engine::Animator* Animator() const { return _animator.get(); }
+  // The input is on (activateInput(true) last): turn-arounds are counted down.
+  bool InputActive() const { return _calculateTurnAroudDelay; }
   bool CanTurnAround() const { return _canTurnAround; }
   bool TurnAroundPrepared() const { return _tryToTurnAround; }
   bool TurnAroundStopped() const { return _stopTurnAroundAnimation; }

@@ -13,6 +13,7 @@
 #include "engine/math/math.hpp"
 #include "game/hoops/hoops_controller.hpp"
 #include "game/player/player.hpp"
+#include "game/player/player_model.hpp"
 
 namespace game {
 
@@ -50,9 +51,10 @@ void PlayerIKController::setHoopsController(HoopsController* hoops) {
 }
 
 void PlayerIKController::awake() {
+  _player = getComponentInParent<Player>(true);
   if (!_hoopsController) {
-    if (Player* player = engine::findObjectOfType<Player>())
-      _hoopsController = engine::Ref<HoopsController>(player->HoopsController());
+    Player* player = _player ? _player.get() : engine::findObjectOfType<Player>();
+    if (player) _hoopsController = engine::Ref<HoopsController>(player->HoopsController());
   }
   _points.clear();
   if (engine::Transform* holder = _pointsHolder.get()) {
@@ -64,11 +66,9 @@ void PlayerIKController::awake() {
 
   engine::Transform* target = _target.get();
   if (target && _targetIKPoint) target->setRotation(_targetIKPoint->transform().rotation());
-  if (engine::FabrikSolver* solver = _ikFabric.get()) {
-    solver->setTarget(target);
-    solver->setPole(_pole.get());
-  }
-  if (!_ikFabric || !target || _points.empty())
+  bindSolver(_ikFabric.get());
+  // On a character the solver comes with the model, which is put on before the first frame.
+  if ((!_ikFabric && !_player) || !target || _points.empty())
     engine::Log::warn(
         "PlayerIKController on '{}': needs a solver, a target and at least one marker",
         gameObject().name());
@@ -94,7 +94,48 @@ void PlayerIKController::selectTargetPoint() {
       _points[static_cast<size_t>(markerIndexFor(count, static_cast<int>(_points.size())))];
 }
 
+void PlayerIKController::bindSolver(engine::FabrikSolver* solver) {
+  engine::FabrikSolver* old = _ikFabric.get();
+  if (old && old != solver) {
+    old->setTarget(nullptr);
+    old->setEnabled(false);
+  }
+  _ikFabric = engine::Ref<engine::FabrikSolver>(solver);
+  if (!solver) return;
+  solver->setTarget(_target.get());
+  solver->setPole(_pole.get());
+  const HoopsController* hoops = _hoopsController.get();
+  solver->setEnabled(hoops && hoops->HoopsCount() > 0);
+}
+
+void PlayerIKController::followModel() {
+  const Player* player = _player.get();
+  PlayerModel* model = player ? player->PlayerModel() : nullptr;
+  if (!model) return;
+  if (model != _followedModel.get()) {
+    _followedModel = engine::Ref<PlayerModel>(model);
+    engine::FabrikSolver* solver = model->getComponentInChildren<engine::FabrikSolver>(true);
+    if (!solver && model->RightHand()) {
+      // Every skin gets the reaching arm without carrying a solver in its file: the hand,
+      // its forearm and upper arm.
+      solver = &model->RightHand()->gameObject().addComponent<engine::FabrikSolver>();
+    }
+    bindSolver(solver);
+    if (engine::Transform* target = _target.get(); target && solver && !solver->enabled()) {
+      target->setPositionAndRotation(solver->transform().position(),
+                                     solver->transform().rotation());
+    }
+  }
+  // The markers are laid out around the body: they turn with the model as it turns (to face
+  // the camera at the start, with the steering while running).
+  engine::Transform* holder = _pointsHolder.get();
+  if (holder && !holder->isChildOf(model->transform())) {
+    holder->setPositionAndRotation(model->transform().position(), model->transform().rotation());
+  }
+}
+
 void PlayerIKController::update() {
+  followModel();
   engine::FabrikSolver* solver = _ikFabric.get();
   engine::Transform* target = _target.get();
   if (!solver || !target) return;

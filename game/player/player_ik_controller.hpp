@@ -18,6 +18,8 @@ class Transform;
 namespace game {
 
 class HoopsController;
+class Player;
+class PlayerModel;
 
 // A place the hand can reach; where it sits under the markers' holder gives its order.
 class PlayerIKTargetPoint : public engine::Component {
@@ -32,6 +34,7 @@ class PlayerIKController : public engine::Component {
   static int markerIndexFor(int hoopsCount, int markerCount);
 
   PlayerIKTargetPoint* TargetIKPoint() const { return _targetIKPoint.get(); }
+  engine::FabrikSolver* Solver() const { return _ikFabric.get(); }
   const std::vector<engine::Ref<PlayerIKTargetPoint>>& Points() const { return _points; }
 
   void selectTargetPoint();
@@ -45,6 +48,9 @@ class PlayerIKController : public engine::Component {
 
  private:
   engine::Routine selectTargetPointRoutine();
+  // On a character, the arm is the worn model's: a new skin or body brings its own bones.
+  void followModel();
+  void bindSolver(engine::FabrikSolver* solver);
 
   engine::Ref<engine::FabrikSolver> _ikFabric;
   engine::Ref<engine::Transform> _pole;
@@ -55,6 +61,9 @@ class PlayerIKController : public engine::Component {
   engine::Ref<PlayerIKTargetPoint> _targetIKPoint;
   std::vector<engine::Ref<PlayerIKTargetPoint>> _points;
   engine::Ref<HoopsController> _hoopsController;
+
+  engine::Ref<Player> _player;
+  engine::Ref<PlayerModel> _followedModel;
 };
 
 }  // namespace game

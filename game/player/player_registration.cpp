@@ -5,8 +5,10 @@
 #include "game/player/player.hpp"
 #include "game/player/player_animation.hpp"
 #include "game/player/player_fever_mode.hpp"
+#include "game/player/player_fit_fat_helper.hpp"
 #include "game/player/player_ik_controller.hpp"
 #include "game/player/player_model.hpp"
+#include "game/player/skin_body.hpp"
 
 namespace game {
 
@@ -20,6 +22,13 @@ void registerPlayerTypes() {
   engine::registerComponent<Player>();
   engine::registerComponent<PlayerTrigger>();
   engine::registerComponent<PlayerFinishZoneTarget>();
+  engine::registerEnum<FitFatData::FitFatStateType>("FitFatData.FitFatStateType",
+                                                    {{"Fat", FitFatData::FitFatStateType::Fat},
+                                                     {"Thick", FitFatData::FitFatStateType::Thick},
+                                                     {"Fit", FitFatData::FitFatStateType::Fit}});
+  BodyShape::registerLoader();
+  engine::registerComponent<SkinBody>();
+  engine::registerComponent<PlayerFitFatHelper>();
   registerPlayerAnimationSelectors();
 }
 
