@@ -57,6 +57,9 @@ constexpr float kDiamondReward = -3.0f;
 constexpr float kStepCost = 0.05f;
 // The body's half width and a little room; a pickup is taken within about its radius.
 constexpr float kBodyMargin = 0.55f;
+// A mover is placed exactly (its loop is known), so it gets only the body's radius and a
+// little more: the widest margin would leave no way past a fast one.
+constexpr float kMoverMargin = 0.42f;
 constexpr float kPickupReach = 0.45f;
 // What a body this tall meets above the road.
 constexpr float kBodyHeight = 1.9f;
@@ -324,18 +327,22 @@ void AutoplayBot::addObstacle(const engine::Collider& collider, const engine::Be
     if (inReach({now, seen.lateral, b.min().y - road, b.max().y - road})) block(seen.lateral);
     return;
   }
-  // The runner passes it over a moment: the near edge to the far edge, give or take the
-  // speed's change.
-  const double arrival = now + std::max(from, 0.0f) / speed;
-  const double leaving = now + std::max(to, 0.0f) / speed;
+  // The runner passes it over a moment, from its near edge to its far edge: where the body
+  // will be at each instant of it, it must not meet the mover where it will be then.
+  const double arrival = now + std::max(along - halfAlong - kMoverMargin, 0.0f) / speed;
+  const double leaving = now + std::max(along + halfAlong + kMoverMargin, 0.0f) / speed;
   bool predicted = true;
-  for (double t = arrival - 0.15; t <= leaving + 0.15; t += 0.05) {
+  for (double t = arrival - 0.05; t <= leaving + 0.05; t += 1.0 / 60.0) {
     const std::optional<Sample> s = predict(seen, t);
     if (!s) {
       predicted = false;
       break;
     }
-    if (inReach(*s)) block(s->lateral);
+    if (!inReach(*s)) continue;
+    const float body = static_cast<float>(t - now) * speed;
+    _grid.addArea(body - kSliceLength * 0.5f, body + kSliceLength * 0.5f,
+                  s->lateral - halfAcross - kMoverMargin, s->lateral + halfAcross + kMoverMargin,
+                  cost);
   }
   if (predicted) return;
   // Not watched for a whole loop yet: everywhere it was seen low is unsafe.
