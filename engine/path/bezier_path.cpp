@@ -11,6 +11,7 @@ BezierPath::BezierPath() { mirrorCurve(); }
 
 void BezierPath::mirrorCurve() {
   _points = _curve.points();
+  _anchors.clear();
   _isClosed = _curve.isClosed();
   _controlMode = _curve.controlMode();
   _autoControlLength = _curve.autoControlLength();
@@ -26,6 +27,10 @@ const BezierCurve& BezierPath::curve() const {
 void BezierPath::adoptSerialisedFields() const {
   if (_serialisedAdopted) return;
   _serialisedAdopted = true;
+  if (!_anchors.empty()) {
+    adoptSerialisedAnchors();
+    return;
+  }
   bool same = _points == _curve.points() && _isClosed == _curve.isClosed() &&
               _controlMode == _curve.controlMode() &&
               _autoControlLength == _curve.autoControlLength();
@@ -41,6 +46,21 @@ void BezierPath::adoptSerialisedFields() const {
   curve.setAutoControlLength(_autoControlLength);
   curve.setControlMode(_controlMode);
   _curve = std::move(curve);
+  _dirty = true;
+  const_cast<BezierPath*>(this)->mirrorCurve();
+}
+
+void BezierPath::adoptSerialisedAnchors() const {
+  std::string error;
+  BezierCurve curve = BezierCurve::fromPoints(_anchors, _isClosed, &error);
+  if (curve.isEmpty()) {
+    Log::error("BezierPath on '{}': field \"_anchors\": {}; the path keeps its default shape",
+               gameObject().name(), error);
+    _curve = BezierCurve::fromPoints({{0, 0, 0}, {0, 0, 5}, {0, 0, 10}}, false);
+  } else {
+    curve.setAutoControlLength(_autoControlLength);
+    _curve = std::move(curve);
+  }
   _dirty = true;
   const_cast<BezierPath*>(this)->mirrorCurve();
 }

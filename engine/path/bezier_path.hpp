@@ -22,7 +22,9 @@
 namespace engine {
 
 // Scene fields: "_points" (the whole points array in the layout of bezier_curve.hpp; in
-// Automatic mode the handles are re-placed from the anchors), "_isClosed", "_controlMode",
+// Automatic mode the handles are re-placed from the anchors), "_anchors" (the anchors
+// alone, for a designer who lays a track through the places it passes: when given, it
+// takes the place of "_points" and the curve is Automatic), "_isClosed", "_controlMode",
 // "_autoControlLength", "_spacing", "_accuracy".
 class BezierPath final : public Component {
   HR_COMPONENT(BezierPath)
@@ -91,10 +93,14 @@ class BezierPath final : public Component {
   // The scene fields below mirror the curve. A loader or cloner writes them before the
   // component wakes; the first use after that takes them up.
   void adoptSerialisedFields() const;
+  void adoptSerialisedAnchors() const;
   void mirrorCurve();
 
   mutable BezierCurve _curve = BezierCurve::fromPoints({{0, 0, 0}, {0, 0, 5}, {0, 0, 10}}, false);
   std::vector<Vector3> _points;
+  // Read once, when the fields are taken up, and then emptied: from then on the curve (and
+  // "_points", which mirrors it) is the truth, so a saved path does not carry both.
+  std::vector<Vector3> _anchors;
   bool _isClosed = false;
   ControlMode _controlMode = ControlMode::Automatic;
   float _autoControlLength = 0.3f;

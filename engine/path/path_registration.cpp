@@ -10,6 +10,7 @@ namespace engine {
 
 void BezierPath::reflect(TypeBuilder<BezierPath>& t) {
   t.field("_points", &BezierPath::_points)
+      .field("_anchors", &BezierPath::_anchors)
       .field("_isClosed", &BezierPath::_isClosed)
       .field("_controlMode", &BezierPath::_controlMode)
       .field("_autoControlLength", &BezierPath::_autoControlLength)

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Placing things along a track without typing world coordinates: PathPlacement puts its
 // own object at a distance along a path with a sideways offset; PathRow spawns a template
-// at even steps along the path, in a straight row, a diagonal, or an arc to one side or
-// upwards. Both place once, when they wake, so a level's objects stand where the track
-// says before the first frame.
+// at even steps along the path, in a straight row, a diagonal, an arc to one side or
+// upwards, or a zigzag. Both place once, when they wake, so a level's objects stand where the track
+// says before the first frame. PathSection gives its object's path the shape of a stretch
+// of another path, so that the road pieces of a level (a road, a bridge, the road after a
+// gap) are cut from its one track instead of repeating its points.
 #pragma once
 
 #include "engine/core/component.hpp"
@@ -66,8 +68,36 @@ class PathRow : public engine::Component {
   // Added at the middle of the row, nothing at its ends (a half sine).
   float _arcOffset = 0.0f;
   float _arcHeight = 0.0f;
+  // Every other copy goes this far to the side, the rest as far to the other: the first
+  // copy to the right for a positive value. A slalom of walls, a weaving row of hoops.
+  float _zigzag = 0.0f;
   float _height = 0.0f;
+  // The copies ignore the path's rise and fall and stand at the row object's own height
+  // (plus _height): props beside a track that climbs a hill stay on the flat ground.
+  bool _flat = false;
   int _spawned = 0;
+};
+
+// On an object with a BezierPath: at waking, that path becomes the stretch of `_source`
+// from `_from` to `_to` metres along it (`_to` counted back from the source's end with
+// `_toFromEnd`), laid through anchors at most `_step` apart. Put it before the components
+// that read the path in awake (a RoadMeshGenerator, a Spline).
+class PathSection : public engine::Component {
+  HR_COMPONENT(PathSection)
+
+ public:
+  // Lays the path again from the source; false, with the reason logged, when it cannot.
+  bool cut();
+
+ protected:
+  void awake() override;
+
+ private:
+  engine::Ref<engine::BezierPath> _source;
+  float _from = 0.0f;
+  float _to = 0.0f;
+  bool _toFromEnd = false;
+  float _step = 2.0f;
 };
 
 }  // namespace game

@@ -32,6 +32,7 @@ void registerGamePathTypes() {
   engine::registerComponent<SplineFollower>();
   engine::registerComponent<PathPlacement>();
   engine::registerComponent<PathRow>();
+  engine::registerComponent<PathSection>();
   engine::registerComponent<WalkerCharacterInput>();
   engine::registerComponent<PlayerKeyboardInput>();
   registerKeyCodeEnum();

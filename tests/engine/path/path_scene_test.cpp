@@ -98,6 +98,47 @@ TEST_F(PathSceneTest, AnEditedPathSavesAndLoadsBackTheSame) {
   EXPECT_NEAR(loaded->length(), length, 1e-4f);
 }
 
+// A designer lays a track through the places it passes; the handles are placed for them.
+TEST_F(PathSceneTest, AnchorsAloneLayAnAutomaticPathThroughEachOfThem) {
+  GameObject* track = load(R"({"objects": [{"name": "Hill", "position": [0, 0, 5], "components": [
+      {"type": "BezierPath", "fields": {"_anchors": [[0, 0, 0], [0, 2, 20], [6, 0, 40]],
+                                        "_autoControlLength": 0.4}}]}]})");
+  ASSERT_NE(track, nullptr);
+  auto* path = track->getComponent<BezierPath>();
+  ASSERT_EQ(path->numAnchors(), 3);
+  EXPECT_EQ(path->controlMode(), ControlMode::Automatic);
+  EXPECT_FLOAT_EQ(path->autoControlLength(), 0.4f);
+  EXPECT_EQ(path->point(3), Vector3(0, 2, 20));
+  EXPECT_EQ(path->point(6), Vector3(6, 0, 40));
+  // The middle anchor's handles lie on one line through it (a smooth crest, no kink).
+  const Vector3 in = path->point(3) - path->point(2);
+  const Vector3 out = path->point(4) - path->point(3);
+  EXPECT_GT(glm::dot(glm::normalize(in), glm::normalize(out)), 0.999f);
+  EXPECT_NEAR(path->pointAtDistance(0.0f).z, 5.0f, 1e-4f);
+  EXPECT_GT(path->length(), 40.0f);
+
+  // Saved, the path carries its points and no stale anchor list, and loads back the same.
+  Json saved = SceneWriter::write({track});
+  const Json& fields = saved["objects"][0]["components"][0]["fields"];
+  EXPECT_TRUE(fields["_anchors"].empty());
+  EXPECT_EQ(fields["_points"].size(), 7u);
+  std::string error;
+  std::vector<std::unique_ptr<GameObject>> roots;
+  ASSERT_TRUE(SceneLoader::build(saved, "saved.json", roots, error)) << error;
+  auto* loaded = SceneManager::activeScene().adopt(std::move(roots[0]))->getComponent<BezierPath>();
+  EXPECT_NEAR(loaded->length(), path->length(), 1e-4f);
+  EXPECT_TRUE(log.problems().empty());
+}
+
+TEST_F(PathSceneTest, TooFewAnchorsAreReportedAndTheDefaultKept) {
+  GameObject* track = load(R"({"objects": [{"name": "Stub", "components": [
+      {"type": "BezierPath", "fields": {"_anchors": [[0, 0, 3]]}}]}]})");
+  ASSERT_NE(track, nullptr);
+  auto* path = track->getComponent<BezierPath>();
+  EXPECT_TRUE(log.contains("BezierPath on 'Stub': field \"_anchors\": a path needs at least 2"));
+  EXPECT_NEAR(path->length(), 10.0f, 1e-4f);
+}
+
 TEST_F(PathSceneTest, EndOfPathRulesAreStoredByNumber) {
   const EnumInfo* info = TypeRegistry::findEnum(typeid(EndOfPathInstruction));
   ASSERT_NE(info, nullptr);
