@@ -35,6 +35,7 @@ void PathPlacement::reflect(engine::TypeBuilder<PathPlacement>& t) {
       .field("_offset", &PathPlacement::_offset)
       .field("_height", &PathPlacement::_height)
       .field("_alignToPath", &PathPlacement::_alignToPath)
+      .field("_flat", &PathPlacement::_flat)
       .operation("place", &PathPlacement::place);
 }
 
@@ -48,7 +49,8 @@ void PathPlacement::place() {
     return;
   }
   const float d = _fromEnd ? path->length() - _distance : _distance;
-  const PathPose pose = poseAlongPath(*path, d, _offset, _height);
+  PathPose pose = poseAlongPath(*path, d, _offset, _height);
+  if (_flat) pose.position.y = transform().position().y + _height;
   transform().setPosition(pose.position);
   if (_alignToPath) transform().setRotation(pose.rotation);
 }

@@ -45,6 +45,9 @@ class PathPlacement : public engine::Component {
   float _offset = 0.0f;
   float _height = 0.0f;
   bool _alignToPath = true;
+  // Keeps the object's own height (plus _height) whatever the path's: the ground under a
+  // level that climbs a hill stays flat.
+  bool _flat = false;
 };
 
 class PathRow : public engine::Component {

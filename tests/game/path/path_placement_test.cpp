@@ -84,6 +84,42 @@ TEST(PathRow, EachPatternPutsItsCopiesWhereTheDesignerDrewThem) {
   }
 }
 
+TEST(PathPlacement, PutsItsObjectAtTheDistanceOffsetAndHeightAsked) {
+  struct Case {
+    const char* fields;
+    Vector3 expected;
+  };
+  // Along the climb of a 10 m path from (0, 0, 0) to (0, 6, 8), the object placed at y 2.
+  for (const Case& c :
+       {Case{R"("_distance": 5)", {0, 3, 4}},
+        Case{R"("_distance": 5, "_offset": -1.5, "_height": 0.5)", {-1.5f, 3.5f, 4}},
+        Case{R"("_distance": 2, "_fromEnd": true)", {0, 4.8f, 6.4f}},
+        Case{R"("_distance": 40)", {0, 6, 8}}, Case{R"("_distance": 5, "_flat": true)", {0, 2, 4}},
+        Case{R"("_distance": 5, "_flat": true, "_height": 1)", {0, 3, 4}}}) {
+    SCOPED_TRACE(c.fields);
+    engine::test::TestWorld world;
+    engine::test::LogCapture log;
+    const std::string text = R"({"objects": [
+      {"name": "Hill", "id": 1, "components": [{"type": "BezierPath", "fields": {
+        "_anchors": [[0, 0, 0], [0, 6, 8]]}}]},
+      {"name": "Thing", "position": [7, 2, 7], "components": [{"type": "PathPlacement",
+        "fields": {"_path": {"ref": 1}, )" +
+                             std::string(c.fields) + R"(}}]}]})";
+    std::vector<std::unique_ptr<GameObject>> roots;
+    std::string error;
+    ASSERT_TRUE(game::test::buildSceneText(text, roots, error)) << error;
+    engine::Scene& scene = engine::SceneManager::activeScene();
+    scene.adopt(std::move(roots[0]));
+    GameObject* thing = scene.adopt(std::move(roots[1]));
+    const Vector3 at = thing->transform().position();
+    EXPECT_LT(glm::length(at - c.expected), 1e-3f) << at.x << " " << at.y << " " << at.z;
+    // It faces along the path, level even on the climb.
+    const Vector3 forward = thing->transform().rotation() * engine::Vec3::forward;
+    EXPECT_LT(glm::length(forward - Vector3(0, 0, 1)), 1e-4f);
+    EXPECT_TRUE(log.problems().empty());
+  }
+}
+
 class PathSectionTest : public testing::Test {
  protected:
   // The track (a curve over a hill) and one piece cut from it with `section` as its fields;
