@@ -231,12 +231,22 @@ TEST_F(GameFlowTest, NextLevelReportsTheCompletionAndFollowsTheLevelOrder) {
 }
 
 TEST_F(GameFlowTest, SkippedLevelsAreLeftOutOnceEveryLevelIsPassed) {
+  const int levels = buildSceneCount() - 1;
+  ASSERT_GE(levels, 3);
   std::vector<std::string> script;
-  for (int i = 0; i < 6; ++i) script.push_back(key(kStartedFrame + 20 * i, "N"));
-  play(script, kStartedFrame + 140, {"--levels-to-skip", "1"});
+  const int presses = levels + 8;
+  for (int i = 0; i < presses; ++i) script.push_back(key(kStartedFrame + 20 * i, "N"));
+  play(script, kStartedFrame + 20 * presses + 20, {"--levels-to-skip", "1"});
   // Build order first (1 is not skipped while unpassed), then never 1 and never the same
-  // level twice in a row: with three levels that leaves one choice each time.
-  EXPECT_EQ(loadedLevels(), (std::vector<int>{1, 2, 3, 2, 3, 2, 3}));
+  // level twice in a row.
+  const std::vector<int> loaded = loadedLevels();
+  ASSERT_EQ(loaded.size(), static_cast<size_t>(presses + 1));
+  for (int i = 0; i < levels; ++i) EXPECT_EQ(loaded[i], i + 1);
+  for (size_t i = levels; i < loaded.size(); ++i) {
+    EXPECT_GE(loaded[i], 2) << "load " << i;
+    EXPECT_LE(loaded[i], levels) << "load " << i;
+    EXPECT_NE(loaded[i], loaded[i - 1]) << "load " << i;
+  }
 }
 
 TEST_F(GameFlowTest, RateUsComesOnLoadsAfterThreeAndSixLevelsPassed) {
