@@ -62,6 +62,9 @@ const std::map<std::string, std::string>& zoneTemplates() {
       {"prefabs/track/change_path", "ChangePath"},
       {"prefabs/finish/dance_stage", "DanceFinish"},
       {"prefabs/finish/platform_finish", "PlatformFinish"},
+      // The finish gate, stopping place and stage in one template.
+      {"prefabs/finish/dance_finish_line", "DanceFinish"},
+      {"prefabs/finish/platform_finish_line", "PlatformFinish"},
   };
   return table;
 }
@@ -77,7 +80,8 @@ const std::map<std::string, std::string>& zoneComponents() {
 // Templates in the zone folders that are parts of a track, not zones.
 const std::set<std::string>& trackParts() {
   static const std::set<std::string> parts{"prefabs/track/spline_border",
-                                           "prefabs/track/shortcut_piece"};
+                                           "prefabs/track/shortcut_piece", "prefabs/track/road",
+                                           "prefabs/track/bridge", "prefabs/track/chasm"};
   return parts;
 }
 bool inZoneFolder(const std::string& prefab) {
@@ -107,8 +111,13 @@ void countZones(const json& object, std::map<std::string, int>& zones,
         c.value("fields", json::object()).value("_activateBalance", false))
       ++zones["BalanceBeam"];
   }
+  // A group named "Either…" holds alternatives (the lanes of a fork): a run takes one, so
+  // each kind inside counts once.
+  const bool alternatives = object.value("name", "").rfind("Either", 0) == 0;
+  std::map<std::string, int> inside;
   for (const json& child : object.value("children", json::array()))
-    countZones(child, zones, unknown);
+    countZones(child, alternatives ? inside : zones, unknown);
+  for (const auto& [kind, count] : inside) zones[kind] += count > 0 ? 1 : 0;
 }
 
 // Who plays: a first-time player (a dance finish then hands over to the theme unlocker) or
