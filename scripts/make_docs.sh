@@ -59,4 +59,7 @@ xshot() {  # xshot FILE FRAME [options...]: a headless frame drawn under a virtu
 xshot track_borders_curve.png 1560 --level 1
 xshot track_balance.png 850 --level 1
 xshot track_shortcut.png 1135 --level 2
+# Level 1's rotating swing, a drag to the right just after the grab.
+echo '{"events": [{"frame": 420, "tap": [0.5, 0.45]}, {"frame": 2130, "drag": {"from": [0.5, 0.3], "to": [0.75, 0.3], "frames": 8}}]}' >"$tmp/swing.json"
+xshot swing_rotating.png 2175 --level 1 --input-script "$tmp/swing.json"
 echo "make docs: pictures written to $docs"

@@ -15,6 +15,7 @@
 #include "game/flow/game_controller.hpp"
 #include "game/hoops/hoops_controller.hpp"
 #include "game/level/restart_trigger_zone.hpp"
+#include "game/level/zone_entry.hpp"
 #include "game/path/player_keyboard_input.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_animation.hpp"
@@ -114,6 +115,7 @@ void SwingControllerV2::activateSwing(Player* player) {
   if (Swinging()) return;
   SwingTarget* carriage = _swingTarget.get();
   _player = player;
+  logZoneEntered("RotatingSwing", gameObject(), *player);
   if (UISwingZoneV2Helper* hint = _uiSwingZoneV2Helper.get()) {
     hint->show();
     _hintShown = true;

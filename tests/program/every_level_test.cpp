@@ -60,6 +60,7 @@ const std::map<std::string, std::string>& zoneTemplates() {
       {"prefabs/track/balance_beam", "BalanceBeam"},
       {"prefabs/track/shortcut", "Shortcut"},
       {"prefabs/track/change_path", "ChangePath"},
+      {"prefabs/track/rotating_swing", "RotatingSwing"},
       {"prefabs/finish/dance_stage", "DanceFinish"},
       {"prefabs/finish/platform_finish", "PlatformFinish"},
       // The finish gate, stopping place and stage in one template.
@@ -70,9 +71,8 @@ const std::map<std::string, std::string>& zoneTemplates() {
 }
 const std::map<std::string, std::string>& zoneComponents() {
   static const std::map<std::string, std::string> table{
-      {"ShortcutController", "Shortcut"},
-      {"ChangePathTrigger", "ChangePath"},
-      {"FinishZoneV1", "DanceFinish"},
+      {"ShortcutController", "Shortcut"},     {"ChangePathTrigger", "ChangePath"},
+      {"SwingControllerV2", "RotatingSwing"}, {"FinishZoneV1", "DanceFinish"},
       {"FinishZoneV2", "PlatformFinish"},
   };
   return table;
