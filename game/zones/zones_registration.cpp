@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The finish zones' types in scene files.
+// The zones' types in scene files.
 #include "engine/data/type_registry.hpp"
 #include "game/game_registration.hpp"
 #include "game/utility/jiggle.hpp"
@@ -7,6 +7,7 @@
 #include "game/zones/finish_zone_v2.hpp"
 #include "game/zones/swing_controller_v2.hpp"
 #include "game/zones/swing_target.hpp"
+#include "game/zones/swing_collector.hpp"
 
 namespace game {
 
@@ -22,6 +23,14 @@ void registerZoneTypes() {
   engine::registerComponent<SwingTarget>();
   engine::registerComponent<SwingControllerV2>();
   engine::registerComponent<SwingRotator>();
+  using Difficulty = SwingCollector::SwingCollectorDifficulty;
+  engine::registerEnum<Difficulty>("SwingCollector.SwingCollectorDifficulty",
+                                   {{"Default", Difficulty::Default},
+                                    {"Easy", Difficulty::Easy},
+                                    {"Medium", Difficulty::Medium},
+                                    {"Hard", Difficulty::Hard}});
+  engine::registerComponent<SwingCollector>();
+  engine::registerComponent<SwingCollectorV2>();
 }
 
 }  // namespace game
