@@ -5,9 +5,9 @@
 #include "game/utility/jiggle.hpp"
 #include "game/zones/finish_zone_v1.hpp"
 #include "game/zones/finish_zone_v2.hpp"
+#include "game/zones/swing_collector.hpp"
 #include "game/zones/swing_controller_v2.hpp"
 #include "game/zones/swing_target.hpp"
-#include "game/zones/swing_collector.hpp"
 
 namespace game {
 
