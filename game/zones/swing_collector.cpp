@@ -19,6 +19,7 @@
 #include "game/hoops/hoop.hpp"
 #include "game/hoops/hoops_controller.hpp"
 #include "game/hoops/obstacle.hpp"
+#include "game/level/zone_entry.hpp"
 #include "game/player/player.hpp"
 
 namespace game {
@@ -143,7 +144,10 @@ void SwingCollector::collectorTrigger(Player* player) {
   HoopsController* hoops = _hoopsController.get();
   const int countdownBefore = _hoopsToOpen;
   const int hoopsBefore = hoops ? hoops->HoopsCount() : 0;
-  if (_currentTriggerIndex == 0) calculateDetachChunk(hoopsBefore);
+  if (_currentTriggerIndex == 0) {
+    logZoneEntered("SwingCollector", gameObject(), *player);
+    calculateDetachChunk(hoopsBefore);
+  }
   int count = _detachChunk;
   if (_currentTriggerIndex >= TriggersCount() - 1) {
     count = _canSwing ? _hoopsToOpen : hoopsBefore;

@@ -66,6 +66,8 @@ const std::map<std::string, std::string>& zoneTemplates() {
       // The finish gate, stopping place and stage in one template.
       {"prefabs/finish/dance_finish_line", "DanceFinish"},
       {"prefabs/finish/platform_finish_line", "PlatformFinish"},
+      {"prefabs/zones/swing_collector", "SwingCollector"},
+      {"prefabs/zones/swing_collector_v2", "SwingCollector"},
   };
   return table;
 }
@@ -73,7 +75,8 @@ const std::map<std::string, std::string>& zoneComponents() {
   static const std::map<std::string, std::string> table{
       {"ShortcutController", "Shortcut"},     {"ChangePathTrigger", "ChangePath"},
       {"SwingControllerV2", "RotatingSwing"}, {"FinishZoneV1", "DanceFinish"},
-      {"FinishZoneV2", "PlatformFinish"},
+      {"FinishZoneV2", "PlatformFinish"},     {"SwingCollector", "SwingCollector"},
+      {"SwingCollectorV2", "SwingCollector"},
   };
   return table;
 }
