@@ -2,6 +2,8 @@
 // Camera projection and the conversions between world, viewport and screen points.
 #include "engine/render/camera.hpp"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/game_object.hpp"
@@ -21,7 +23,15 @@ Camera* Camera::main() {
 const std::vector<Camera*>& Camera::allCameras() { return detail::RenderWorld::cameras(); }
 
 float Camera::aspect() const {
-  return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+  return (static_cast<float>(Screen::width()) * _rect.z) /
+         (static_cast<float>(Screen::height()) * _rect.w);
+}
+
+void Camera::setRect(const Vector4& r) {
+  // At least a sliver of the screen, so the aspect and the conversions stay finite.
+  constexpr float kMin = 1e-3f;
+  const float x = std::clamp(r.x, 0.0f, 1.0f - kMin), y = std::clamp(r.y, 0.0f, 1.0f - kMin);
+  _rect = {x, y, std::clamp(r.z, kMin, 1.0f - x), std::clamp(r.w, kMin, 1.0f - y)};
 }
 
 Matrix4 Camera::worldToCameraMatrix() const {
@@ -67,13 +77,13 @@ Vector3 Camera::screenToWorldPoint(const Vector3& screen) const {
 }
 
 Vector3 Camera::screenToViewportPoint(const Vector3& screen) const {
-  return {screen.x / static_cast<float>(Screen::width()),
-          screen.y / static_cast<float>(Screen::height()), screen.z};
+  return {(screen.x / static_cast<float>(Screen::width()) - _rect.x) / _rect.z,
+          (screen.y / static_cast<float>(Screen::height()) - _rect.y) / _rect.w, screen.z};
 }
 
 Vector3 Camera::viewportToScreenPoint(const Vector3& viewport) const {
-  return {viewport.x * static_cast<float>(Screen::width()),
-          viewport.y * static_cast<float>(Screen::height()), viewport.z};
+  return {(_rect.x + viewport.x * _rect.z) * static_cast<float>(Screen::width()),
+          (_rect.y + viewport.y * _rect.w) * static_cast<float>(Screen::height()), viewport.z};
 }
 
 Ray Camera::viewportPointToRay(const Vector3& viewport) const {

@@ -45,8 +45,21 @@ class Camera final : public Component {
   // Objects whose layer bit is not in the mask are not drawn by this camera.
   uint32_t cullingMask() const { return _cullingMask; }
   void setCullingMask(uint32_t m) { _cullingMask = m; }
+  // The part of the screen the camera draws into, as viewport fractions (x, y of the
+  // lower-left corner, width, height); clamped to the screen. Viewport points are relative
+  // to it, so a point at (0.5, 0.5) is the middle of the camera's own rectangle.
+  const Vector4& rect() const { return _rect; }
+  void setRect(const Vector4& r);
+  // A camera over the interface draws among the screen-space canvases instead of before
+  // them: after every canvas whose sorting order is at most interfaceOrder() and before the
+  // rest (a 3D picture inside a menu, under an advert's canvas). Its clear touches only its
+  // rectangle.
+  bool overInterface() const { return _overInterface; }
+  void setOverInterface(bool v) { _overInterface = v; }
+  int interfaceOrder() const { return _interfaceOrder; }
+  void setInterfaceOrder(int order) { _interfaceOrder = order; }
 
-  // Width over height of Screen.
+  // Width over height of the camera's rectangle on Screen.
   float aspect() const;
   // World to the camera's OpenGL eye space (right-handed, looking along -Z).
   Matrix4 worldToCameraMatrix() const;
@@ -77,6 +90,9 @@ class Camera final : public Component {
   CameraClearFlags _clearFlags = CameraClearFlags::Skybox;
   float _depth = 0.0f;
   uint32_t _cullingMask = 0xffffffffu;
+  Vector4 _rect{0, 0, 1, 1};
+  bool _overInterface = false;
+  int _interfaceOrder = 0;
 };
 
 }  // namespace engine

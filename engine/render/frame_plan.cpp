@@ -3,6 +3,7 @@
 #include "engine/render/frame_plan.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 
@@ -137,10 +138,10 @@ SceneLighting lightingOf(const FramePlanOptions& options) {
 class ShadowGatherer {
  public:
   ShadowGatherer(CameraView& view, const SceneLighting& l, const FramePlanOptions& options,
-                 RenderStats& stats)
+                 RenderStats& stats, bool enabled)
       : _view(view),
-        _reach(l.shadowDistance),
-        _map(l.shadowDistance > 0 && options.shadows == ShadowQuality::Map),
+        _reach(enabled ? l.shadowDistance : 0.0f),
+        _map(enabled && l.shadowDistance > 0 && options.shadows == ShadowQuality::Map),
         _stats(stats) {
     _view.blobs.clear();
     _view.shadowMap.casters.clear();
@@ -296,7 +297,21 @@ void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
     v.opaque.clear();
     v.transparent.clear();
     v.outlines.clear();
-    ShadowGatherer shadows(v, plan.lighting, options, plan.stats);
+    v.overInterface = cam.overInterface();
+    v.interfaceOrder = cam.interfaceOrder();
+    {
+      const Vector4& r = cam.rect();
+      const float sw = static_cast<float>(Screen::width()),
+                  sh = static_cast<float>(Screen::height());
+      const int x0 = static_cast<int>(std::lround(r.x * sw)),
+                y0 = static_cast<int>(std::lround(r.y * sh));
+      v.viewport[0] = x0;
+      v.viewport[1] = y0;
+      v.viewport[2] = std::max(1, static_cast<int>(std::lround((r.x + r.z) * sw)) - x0);
+      v.viewport[3] = std::max(1, static_cast<int>(std::lround((r.y + r.w) * sh)) - y0);
+    }
+    ShadowGatherer shadows(v, plan.lighting, options, plan.stats,
+                           /*enabled=*/!cam.overInterface());
     Frustum frustum(v.viewProjection);
 
     for (const MeshRenderer* r : renderers) {

@@ -111,6 +111,15 @@ struct CameraView {
   std::vector<OutlineItem> outlines;
   ShadowMapView shadowMap;
   std::vector<BlobShadow> blobs;
+  // The camera's rectangle in pixels of the frame: x, y of the lower-left corner, width,
+  // height.
+  int viewport[4] = {0, 0, 0, 0};
+  // Drawn among the interface's canvases (Camera::overInterface), not before them. Such a
+  // view casts no shadow map and no blobs: it shows a picture, not the scene's ground.
+  bool overInterface = false;
+  int interfaceOrder = 0;
+  // Set by the renderer once it has drawn an over-interface view this frame.
+  bool interfaceDrawn = false;
 };
 
 struct SceneLighting {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/core/game_object.hpp"
@@ -1029,6 +1030,105 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   return r;
 }
 
+namespace {
+
+// One camera's view: its shadow map, background, opaque meshes, outlines and transparent
+// draws, inside the camera's rectangle of the frame (`w` × `h`).
+void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::SceneLighting& l,
+              int w, int h) {
+  // [SECTION] Shadow map
+  const bool mapped = v.shadowMap.enabled && !v.shadowMap.casters.empty();
+  if (mapped) drawShadowMap(s, v.shadowMap);
+  glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo());
+  const int* vp = v.viewport;
+  glViewport(vp[0], vp[1], vp[2], vp[3]);
+  // A camera on part of the screen clears only its part.
+  const bool part = vp[0] != 0 || vp[1] != 0 || vp[2] != w || vp[3] != h;
+  if (part) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp[0], vp[1], vp[2], vp[3]);
+  }
+
+  // [SECTION] Background
+  glDepthMask(GL_TRUE);
+  switch (v.clearFlags) {
+    case CameraClearFlags::Skybox:
+    case CameraClearFlags::SolidColor:
+      glClearColor(v.background.r, v.background.g, v.background.b, 1.0f);
+      // The sky covers every pixel: its triangle is the colour clear.
+      glClear((v.sky ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Nothing:
+      break;
+  }
+  if (v.sky) drawSky(s, v, l);
+  if (part) glDisable(GL_SCISSOR_TEST);
+
+  // [SECTION] Meshes
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  setSceneUniforms(s, v, l, mapped);
+
+  auto draw = [&](const detail::DrawItem& item) {
+    const Material& m = *item.material;
+    GlMesh* gpu = s.upload(*item.mesh);
+    if (m.doubleSided()) {
+      glDisable(GL_CULL_FACE);
+    } else {
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+    }
+    // The view's Z mirror makes front faces clockwise on screen; a mirroring model
+    // matrix turns them back.
+    glFrontFace(item.mirrored ? GL_CCW : GL_CW);
+    glUniformMatrix4fv(s.mu.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    glUniformMatrix3fv(s.mu.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+    glUniform4fv(s.mu.color, 1, glm::value_ptr(m.color()));
+    Color e = m.emission();
+    glUniform3f(s.mu.emission, e.r, e.g, e.b);
+    glUniform1f(s.mu.edgeShade, clamp01(m.getFloat(Material::kEdgeShade, 0.0f)));
+    glUniform1i(s.mu.lit, m.lit());
+    glUniform1i(s.mu.receiveShadows, m.receiveShadows());
+    glUniform1i(s.mu.flat, item.mesh->shading() == Shading::Flat);
+    glUniform1i(s.mu.textured, m.texture() != nullptr);
+    if (m.texture()) glBindTexture(GL_TEXTURE_2D, s.upload(*m.texture()));
+    glBindVertexArray(gpu->vao);
+    const SubMesh& sub = item.mesh->subMesh(item.subMesh);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<size_t>(sub.indexStart) * 4));
+  };
+
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  for (const auto& item : v.opaque) draw(item);
+  if (!v.outlines.empty()) drawOutlines(s, v, w, h);
+  if (!v.transparent.empty()) {
+    glUseProgram(s.meshProgram);
+    glEnable(GL_BLEND);
+    // Keep destination alpha at 1 so the frame reads back opaque.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+    for (const auto& item : v.transparent) {
+      if (item.particles) {
+        drawParticles(s, v, l, *item.particles);
+        // Back to the mesh program and blend for the next transparent mesh.
+        glUseProgram(s.meshProgram);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+      } else {
+        draw(item);
+      }
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+}
+
+}  // namespace
+
 void GlRenderer::renderFrame() {
   State& s = *_state;
   detail::buildFramePlan(_plan, _planOptions);
@@ -1042,9 +1142,15 @@ void GlRenderer::renderFrame() {
   // No camera, or a first camera that keeps what is there: a black frame, as an empty scene
   // looks. Otherwise the first camera's clear is the only one (a full-screen clear of a
   // multisampled target is not free on a software renderer).
-  const bool firstClears =
-      !_plan.views.empty() && (_plan.views.front().clearFlags == CameraClearFlags::Skybox ||
-                               _plan.views.front().clearFlags == CameraClearFlags::SolidColor);
+  const detail::CameraView* first = nullptr;
+  for (const detail::CameraView& v : _plan.views) {
+    if (!v.overInterface) {
+      first = &v;
+      break;
+    }
+  }
+  const bool firstClears = first && (first->clearFlags == CameraClearFlags::Skybox ||
+                                     first->clearFlags == CameraClearFlags::SolidColor);
   if (!firstClears) {
     glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo());
     glViewport(0, 0, w, h);
@@ -1053,88 +1159,9 @@ void GlRenderer::renderFrame() {
   }
 
   const detail::SceneLighting& l = _plan.lighting;
-  for (const detail::CameraView& v : _plan.views) {
-    // [SECTION] Shadow map
-    const bool mapped = v.shadowMap.enabled && !v.shadowMap.casters.empty();
-    if (mapped) drawShadowMap(s, v.shadowMap);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo());
-    glViewport(0, 0, w, h);
-
-    // [SECTION] Background
-    glDepthMask(GL_TRUE);
-    switch (v.clearFlags) {
-      case CameraClearFlags::Skybox:
-      case CameraClearFlags::SolidColor:
-        glClearColor(v.background.r, v.background.g, v.background.b, 1.0f);
-        // The sky covers every pixel: its triangle is the colour clear.
-        glClear((v.sky ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        break;
-      case CameraClearFlags::Depth:
-        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        break;
-      case CameraClearFlags::Nothing:
-        break;
-    }
-    if (v.sky) drawSky(s, v, l);
-
-    // [SECTION] Meshes
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    setSceneUniforms(s, v, l, mapped);
-
-    auto draw = [&](const detail::DrawItem& item) {
-      const Material& m = *item.material;
-      GlMesh* gpu = s.upload(*item.mesh);
-      if (m.doubleSided()) {
-        glDisable(GL_CULL_FACE);
-      } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-      }
-      // The view's Z mirror makes front faces clockwise on screen; a mirroring model
-      // matrix turns them back.
-      glFrontFace(item.mirrored ? GL_CCW : GL_CW);
-      glUniformMatrix4fv(s.mu.model, 1, GL_FALSE, glm::value_ptr(item.model));
-      glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
-      glUniformMatrix3fv(s.mu.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-      glUniform4fv(s.mu.color, 1, glm::value_ptr(m.color()));
-      Color e = m.emission();
-      glUniform3f(s.mu.emission, e.r, e.g, e.b);
-      glUniform1f(s.mu.edgeShade, clamp01(m.getFloat(Material::kEdgeShade, 0.0f)));
-      glUniform1i(s.mu.lit, m.lit());
-      glUniform1i(s.mu.receiveShadows, m.receiveShadows());
-      glUniform1i(s.mu.flat, item.mesh->shading() == Shading::Flat);
-      glUniform1i(s.mu.textured, m.texture() != nullptr);
-      if (m.texture()) glBindTexture(GL_TEXTURE_2D, s.upload(*m.texture()));
-      glBindVertexArray(gpu->vao);
-      const SubMesh& sub = item.mesh->subMesh(item.subMesh);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
-                     reinterpret_cast<const void*>(static_cast<size_t>(sub.indexStart) * 4));
-    };
-
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    for (const auto& item : v.opaque) draw(item);
-    if (!v.outlines.empty()) drawOutlines(s, v, w, h);
-    if (!v.transparent.empty()) {
-      glUseProgram(s.meshProgram);
-      glEnable(GL_BLEND);
-      // Keep destination alpha at 1 so the frame reads back opaque.
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-      glDepthMask(GL_FALSE);
-      for (const auto& item : v.transparent) {
-        if (item.particles) {
-          drawParticles(s, v, l, *item.particles);
-          // Back to the mesh program and blend for the next transparent mesh.
-          glUseProgram(s.meshProgram);
-          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-        } else {
-          draw(item);
-        }
-      }
-      glDepthMask(GL_TRUE);
-      glDisable(GL_BLEND);
-    }
+  for (detail::CameraView& v : _plan.views) {
+    v.interfaceDrawn = false;
+    if (!v.overInterface) drawView(s, v, l, w, h);
   }
   glBindVertexArray(0);
 
@@ -1146,6 +1173,9 @@ void GlRenderer::renderFrame() {
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
   }
+  // Cameras over the interface that no canvas pass placed (no interface this frame) still
+  // draw, over everything.
+  drawInterfaceViews(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 
   // [SECTION] Present: one copy to the window (resolving the samples on the way)
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo());
@@ -1155,6 +1185,26 @@ void GlRenderer::renderFrame() {
   s.haveFrame = true;
   s.frameResolved = s.msaaFbo == 0;
   ++_frames;
+}
+
+void GlRenderer::drawInterfaceViews(int afterOrder, int upToOrder) {
+  State& s = *_state;
+  const int w = Screen::width(), h = Screen::height();
+  bool drew = false;
+  for (detail::CameraView& v : _plan.views) {
+    if (!v.overInterface || v.interfaceDrawn || v.interfaceOrder <= afterOrder ||
+        v.interfaceOrder > upToOrder) {
+      continue;
+    }
+    v.interfaceDrawn = true;
+    drawView(s, v, _plan.lighting, w, h);
+    drew = true;
+  }
+  if (!drew) return;
+  glBindVertexArray(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo());
+  glViewport(0, 0, w, h);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 bool GlRenderer::readFrame(PixelImage& out, std::string& error) const {

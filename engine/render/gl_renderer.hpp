@@ -45,6 +45,10 @@ class GlRenderer final : public Renderer {
   // at Screen's size, before the frame is resolved and presented: the screen-space UI. The
   // pass must leave the scissor test off, as the resolve blits through it.
   void setOverlayPass(std::function<void()> pass) { _overlay = std::move(pass); }
+  // For the overlay pass: draws this frame's cameras over the interface whose interface
+  // order lies in (afterOrder, upToOrder] and have not been drawn yet, then leaves the
+  // scene target bound at Screen's size. The caller restores its own GL state.
+  void drawInterfaceViews(int afterOrder, int upToOrder);
 
   // The OpenGL objects and scratch memory; only gl_renderer.cpp sees inside.
   struct State;

@@ -73,7 +73,12 @@ void registerRenderTypes() {
         .property<Color>("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor,
                          FieldHint::Color)
         .property<CameraClearFlags>("clearFlags", &Camera::clearFlags, &Camera::setClearFlags)
-        .property<float>("depth", &Camera::depth, &Camera::setDepth);
+        .property<float>("depth", &Camera::depth, &Camera::setDepth)
+        .property<uint32_t>("cullingMask", &Camera::cullingMask, &Camera::setCullingMask,
+                            FieldHint::LayerMask)
+        .property<Vector4>("rect", &Camera::rect, &Camera::setRect)
+        .property<bool>("overInterface", &Camera::overInterface, &Camera::setOverInterface)
+        .property<int>("interfaceOrder", &Camera::interfaceOrder, &Camera::setInterfaceOrder);
   });
 
   registerEnum<FollowBinding>("FollowBinding",

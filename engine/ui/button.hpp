@@ -5,6 +5,7 @@
 
 #include "engine/core/event.hpp"
 #include "engine/core/object.hpp"
+#include "engine/data/scene_event.hpp"
 #include "engine/ui/graphic.hpp"
 
 namespace engine {
@@ -52,7 +53,10 @@ class Button final : public Component {
   void onDisable() override;
 
  private:
-  Event<> _onClick;
+  friend void registerUiTypes();  // registers the bindable click
+
+  // A scene file may bind listeners to the click ("onClick"), before the code's own.
+  SceneEvent<> _onClick;
   bool _interactable = true;
   bool _held = false;
   Ref<Graphic> _target;

@@ -2,6 +2,8 @@
 // Input routing and canvas drawing.
 #include "engine/ui/ui_module.hpp"
 
+#include <limits>
+
 #include <SDL.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -84,6 +86,10 @@ void UIModule::drawOverlay(Renderer& renderer) {
 
   std::vector<Canvas*> order = Canvas::drawOrder();
   const Camera* camera = Camera::main();
+  auto* gl = static_cast<GlRenderer*>(&renderer);
+  // Cameras over the interface go in between the screen's canvases by sorting order: those
+  // up to `placedUpTo` have had their turn.
+  int placedUpTo = std::numeric_limits<int>::min();
   _gl->begin();
   // World-space labels first, among the scene's depth; the screen's interface over all.
   for (int pass = 0; pass < 2; ++pass) {
@@ -91,6 +97,15 @@ void UIModule::drawOverlay(Renderer& renderer) {
       bool world = c->renderMode() == CanvasRenderMode::WorldSpace;
       if (world != (pass == 0)) continue;
       if (!c->isActiveAndEnabled()) continue;
+      if (!world && c->sortingOrder() > placedUpTo) {
+        const int upTo = c->sortingOrder() - 1;
+        if (upTo > placedUpTo) {
+          _gl->end();
+          gl->drawInterfaceViews(placedUpTo, upTo);
+          _gl->begin();
+        }
+        placedUpTo = upTo;
+      }
       Matrix4 toClip;
       if (world) {
         if (!camera) continue;
@@ -108,6 +123,7 @@ void UIModule::drawOverlay(Renderer& renderer) {
     }
   }
   _gl->end();
+  gl->drawInterfaceViews(placedUpTo, std::numeric_limits<int>::max());
 }
 
 }  // namespace engine

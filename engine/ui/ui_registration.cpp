@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "engine/ui/ui_registration.hpp"
 
+#include "engine/data/asset_ref.hpp"
+#include "engine/data/resources.hpp"
 #include "engine/data/type_registry.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/font.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/sprite_file.hpp"
 #include "engine/ui/text.hpp"
 
 namespace engine {
@@ -23,6 +26,7 @@ void graphicFields(TypeBuilder<G>& t) {
 }  // namespace
 
 void registerUiTypes() {
+  SpriteFile::registerLoader();
   registerEnum<CanvasRenderMode>("CanvasRenderMode",
                                  {{"ScreenSpaceOverlay", CanvasRenderMode::ScreenSpaceOverlay},
                                   {"WorldSpace", CanvasRenderMode::WorldSpace}});
@@ -77,7 +81,16 @@ void registerUiTypes() {
 
   registerComponent<Image>("Image", [](TypeBuilder<Image>& t) {
     graphicFields(t);
-    t.property<ImageShape>("shape", &Image::shape, &Image::setShape)
+    t.property<AssetRef<Sprite>>(
+         "sprite",
+         [](const Image& x) {
+           const auto& s = x.sprite();
+           // Where it was loaded from; a sprite painted in code keeps its own name.
+           std::string path = Resources::pathOf(s.get());
+           return AssetRef<Sprite>(path.empty() && s ? s->name() : path, s);
+         },
+         [](Image& x, AssetRef<Sprite> s) { x.setSprite(s.shared()); })
+        .property<ImageShape>("shape", &Image::shape, &Image::setShape)
         .property<float>("cornerRadius", &Image::cornerRadius, &Image::setCornerRadius)
         .property<ImageType>("type", &Image::type, &Image::setType)
         .property<FillMethod>("fillMethod", &Image::fillMethod, &Image::setFillMethod)
@@ -119,7 +132,8 @@ void registerUiTypes() {
                          FieldHint::Color)
         .property<Color>("disabledColor", &Button::disabledColor, &Button::setDisabledColor,
                          FieldHint::Color)
-        .property<float>("pressScale", &Button::pressScale, &Button::setPressScale);
+        .property<float>("pressScale", &Button::pressScale, &Button::setPressScale)
+        .field("onClick", &Button::_onClick);
   });
 }
 

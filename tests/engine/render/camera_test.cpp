@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "engine/core/game_object.hpp"
 #include "engine/core/screen.hpp"
 #include "tests/support/test_world.hpp"
@@ -118,3 +121,41 @@ TEST(Camera, MainIsTheTaggedEnabledCameraElseTheFirstEnabled) {
 }
 
 }  // namespace
+
+TEST(Camera, ARectangleOfTheScreenHoldsTheWholeViewAtItsOwnAspect) {
+  TestWorld world;
+  Screen::setSize(540, 960);
+  const Vector4 rects[] = {{0, 0, 1, 1}, {0.5f, 0.5f, 0.5f, 0.5f}, {0.1f, 0.5f, 0.8f, 0.35f}};
+  for (const Vector4& r : rects) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<float>{r.x, r.y, r.z, r.w}));
+    Camera& cam = world.create("Camera")->addComponent<Camera>();
+    cam.transform().setPosition({1, 2, -6});
+    cam.setRect(r);
+    EXPECT_NEAR(cam.aspect(), (540.0f * r.z) / (960.0f * r.w), 1e-5f);
+    // The middle and the corners of the view land on the middle and corners of the rectangle.
+    for (Vector2 v : {Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(1, 1), Vector2(0, 1)}) {
+      const Vector3 point = cam.viewportToWorldPoint({v.x, v.y, 5});
+      const Vector3 screen = cam.worldToScreenPoint(point);
+      EXPECT_NEAR(screen.x, (r.x + v.x * r.z) * 540.0f, 0.05f);
+      EXPECT_NEAR(screen.y, (r.y + v.y * r.w) * 960.0f, 0.05f);
+      const Ray ray = cam.screenPointToRay(screen);
+      const Vector3 back = cam.worldToViewportPoint(ray.getPoint(20));
+      EXPECT_NEAR(back.x, v.x, 1e-3f);
+      EXPECT_NEAR(back.y, v.y, 1e-3f);
+    }
+  }
+}
+
+TEST(Camera, ARectangleStaysOnTheScreenAndNeverEmpty) {
+  TestWorld world;
+  Camera& cam = world.create("Camera")->addComponent<Camera>();
+  cam.setRect({-0.5f, 0.25f, 3, 0});
+  EXPECT_FLOAT_EQ(cam.rect().x, 0.0f);
+  EXPECT_FLOAT_EQ(cam.rect().y, 0.25f);
+  EXPECT_FLOAT_EQ(cam.rect().z, 1.0f);
+  EXPECT_GT(cam.rect().w, 0.0f) << "a zero height would make the aspect infinite";
+  EXPECT_TRUE(std::isfinite(cam.aspect()));
+  cam.setRect({0.9f, 0.9f, 0.5f, 0.5f});
+  EXPECT_LE(cam.rect().x + cam.rect().z, 1.0f + 1e-6f);
+  EXPECT_LE(cam.rect().y + cam.rect().w, 1.0f + 1e-6f);
+}
