@@ -65,4 +65,17 @@ xshot swing_rotating.png 2175 --level 1 --input-script "$tmp/swing.json"
 # Level 2's collector gate as its triggers take their chunks, then as its doors open.
 xshot swing_collector.png 690 --level 2
 xshot swing_collector_open.png 738 --level 2
+# The shop with its preview: the cash filled (debug mode's C key), the shop opened again so
+# that its unlock button sees the cash, then three random unlocks.
+cat >"$tmp/shop.json" <<'EOF'
+{"events": [{"after": "MainMenu", "frame": 10, "tap": [0.815, 0.919]},
+  {"after": "ShopMenu", "frame": 20, "key": "C"}, {"after": "ShopMenu", "frame": 40, "tap": [0.1157, 0.9245]},
+  {"after": "MainMenu", "frame": 100, "tap": [0.815, 0.919]},
+  {"after": "ShopMenu", "frame": 120, "tap": [0.2685, 0.0833]},
+  {"after": "ShopMenu", "frame": 160, "tap": [0.2685, 0.0833]},
+  {"after": "ShopMenu", "frame": 200, "tap": [0.2685, 0.0833]}]}
+EOF
+xvfb-run -a -s "-screen 0 1280x1024x24" "$game" --headless --log-level warning --debug \
+  --data-dir "$tmp/data-shop" --frames 536 --screenshot "$docs/shop.png" --at-frame 536 \
+  --input-script "$tmp/shop.json" --level 1
 echo "make docs: pictures written to $docs"

@@ -40,6 +40,7 @@ engine::Json describePlayer() {
   out["input"] = input && input->IsActive();
   out["mode"] = std::string(Player::modeName(player->CurrentMode()));
   out["progress"] = player->Progress();
+  out["skin"] = player->SkinIndex();
   return out;
 }
 

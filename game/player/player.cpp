@@ -333,6 +333,7 @@ void Player::changePlayerModel(int index) {
     }
     if (model) {
       _playerModel = model;
+      if (_takeStoreModel) _skinIndex = index;
       setModelRotationSmoothing(false);
       model->transform().setRotation(engine::angleAxis(180.0f, engine::Vec3::up));
       if (WalkerAnimatorController* movement = animation->MovementAnimator()) {

@@ -80,6 +80,8 @@ class Player : public engine::Component {
   bool IsMainPlayer = false;
 
   game::PlayerModel* PlayerModel() const { return _playerModel.get(); }
+  // The number of the skin worn ("Game/Player/Models/model_{0}"); -1 before the first.
+  int SkinIndex() const { return _skinIndex; }
   game::PlayerFeverMode* PlayerFeverMode() const { return _playerFeverMode.get(); }
   bool InAction() const { return _inAction; }
   bool InFeverMode() const;
@@ -154,6 +156,7 @@ class Player : public engine::Component {
   bool _inAction = true;
   PlayerCollisiongData _previousCollisionData;
   engine::Ref<game::PlayerModel> _playerModel;
+  int _skinIndex = -1;
   engine::Ref<game::PlayerFeverMode> _playerFeverMode;
   engine::RoutineHandle _restartRoutine;
   engine::Ref<CameraManager> _cameraManager;

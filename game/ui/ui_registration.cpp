@@ -24,6 +24,8 @@
 #include "game/ui/ui_score_bonus_text.hpp"
 #include "game/ui/ui_settings_checker.hpp"
 #include "game/ui/ui_settings_panel.hpp"
+#include "game/ui/ui_shop_items.hpp"
+#include "game/ui/ui_shop_menu.hpp"
 #include "game/ui/ui_swing_zone_v2_helper.hpp"
 #include "game/ui/ui_swipe_hint.hpp"
 #include "game/ui/ui_theme_unlocker.hpp"
@@ -65,6 +67,9 @@ void registerUiTypes() {
   engine::registerComponent<UIEndLevelGift>();
   engine::registerComponent<UIPlayerSilhouettes>();
   engine::registerComponent<UIThemeUnlocker>();
+  engine::registerComponent<UIShopMenu>();
+  engine::registerComponent<UIShopPanelSkinItem>();
+  engine::registerComponent<UIShopUnlockButton>();
 }
 
 }  // namespace game

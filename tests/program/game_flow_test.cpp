@@ -186,12 +186,14 @@ TEST_F(GameFlowTest, ATapOnTheSettingsButtonDoesNotStartTheRun) {
   EXPECT_GE(events[*haptic]["frame"].get<int>(), kStartedFrame);
 }
 
-TEST_F(GameFlowTest, WithoutAShopATapWhereItsButtonWouldBeStartsTheRun) {
-  // Top right: the shop button's place; the button is hidden until the game has a shop.
+TEST_F(GameFlowTest, ATapOnTheShopButtonOpensTheShopAndDoesNotStartTheRun) {
+  // Top right: the shop button, shown once the game has a shop.
   play({tap(kStartedFrame, 0.815, 0.92)}, kStartedFrame + 30);
-  auto gameMenu = find("menu_shown", "menu", "GameMenu");
-  ASSERT_TRUE(gameMenu);
-  EXPECT_EQ(events[*gameMenu]["frame"], kStartedFrame);
+  auto shop = find("menu_shown", "menu", "ShopMenu");
+  ASSERT_TRUE(shop);
+  EXPECT_EQ(events[*shop]["frame"], kStartedFrame + 1) << "a tap clicks as it lifts, a frame on";
+  EXPECT_FALSE(find("menu_shown", "menu", "GameMenu"));
+  EXPECT_TRUE(progression().empty());
 }
 
 TEST_F(GameFlowTest, RestartReportsTheFailureAndReloadsTheSavedLevel) {
