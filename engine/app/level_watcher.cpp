@@ -31,7 +31,47 @@ constexpr int64_t kPollFrames = 15;
 LevelWatcher::LevelWatcher(std::function<void()> restartLevel)
     : _restartLevel(std::move(restartLevel)),
       _loaded(SceneManager::sceneLoaded().connect(
-          [this](Scene& scene, LoadSceneMode) { onSceneLoaded(scene); })) {}
+          [this](Scene& scene, LoadSceneMode) { onSceneLoaded(scene); })),
+      _loadFailed(SceneManager::sceneLoadFailed().connect(
+          [this](int index, const std::string& error) { onLoadFailed(index, error); })) {}
+
+// A level that cannot be built when the game asks for it leaves the game where it was (the
+// loading screen, at start-up): the designer sees why, and the fix loads it.
+void LevelWatcher::onLoadFailed(int buildIndex, const std::string& error) {
+  const auto& builds = SceneManager::buildList();
+  if (buildIndex <= 0 || buildIndex >= static_cast<int>(builds.size()) ||
+      builds[buildIndex].path.empty()) {
+    return;
+  }
+  // Only when nothing of the level runs: a refused edit of a running level is handled by
+  // the watch of that level, which keeps it running.
+  if (SceneManager::activeScene().buildIndex() == buildIndex) return;
+  _failedIndex = buildIndex;
+  _stamps = stamps(builds[buildIndex].path);
+  show(fmt::format("{} could not be loaded: {}", Resources::displayName(builds[buildIndex].path),
+                   error));
+}
+
+void LevelWatcher::pollFailedLoad() {
+  const std::string path = SceneManager::buildList()[_failedIndex].path;
+  std::map<std::string, Stamp> now = stamps(path);
+  const bool changed = now != _stamps;
+  _stamps = std::move(now);
+  if (!changed) return;
+  Resources::clearCache();
+  std::vector<std::unique_ptr<GameObject>> roots;
+  std::string error;
+  if (!SceneLoader::loadFile(path, roots, error)) {
+    show(fmt::format("{} could not be loaded: {}", Resources::displayName(path), error));
+    return;
+  }
+  roots.clear();
+  show({});
+  Log::info("Loading {} again: it was changed", Resources::displayName(path));
+  const int index = _failedIndex;
+  _failedIndex = -1;
+  SceneManager::loadScene(index);
+}
 
 // The stamps are taken as the level finishes loading, from the files it was just built
 // from: an edit made in the frames that follow is a change, not the starting point.
@@ -43,6 +83,11 @@ void LevelWatcher::onSceneLoaded(Scene& scene) {
   }
   _scene = &scene;
   _stamps = stamps(builds[index].path);
+  // Another level in its place, or the failed one once mended: the message has had its day.
+  if (_failedIndex > 0) {
+    _failedIndex = -1;
+    show({});
+  }
 }
 
 // The scene file and every template, material and other asset read since: what the level
@@ -69,6 +114,10 @@ std::map<std::string, LevelWatcher::Stamp> LevelWatcher::stamps(
 
 void LevelWatcher::poll(int64_t frame) {
   if (frame % kPollFrames != 0) return;
+  if (_failedIndex > 0) {
+    pollFailedLoad();
+    return;
+  }
   const Scene& scene = SceneManager::activeScene();
   const auto& builds = SceneManager::buildList();
   const int index = scene.buildIndex();

@@ -38,9 +38,14 @@ class LevelWatcher {
   std::map<std::string, Stamp> stamps(const std::string& scenePath) const;
   void show(const std::string& message);
   void onSceneLoaded(Scene& scene);
+  void onLoadFailed(int buildIndex, const std::string& error);
+  // The level whose first load failed is tried again once one of its files changes.
+  void pollFailedLoad();
 
   std::function<void()> _restartLevel;
   ScopedConnection _loaded;
+  ScopedConnection _loadFailed;
+  int _failedIndex = -1;  // the level that could not be built, while none runs in its place
   const Scene* _scene = nullptr;
   std::map<std::string, Stamp> _stamps;
   std::string _problem;

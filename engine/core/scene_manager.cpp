@@ -30,6 +30,7 @@ Scene& SceneManager::activeScene() { return *st().active; }
 Scene& SceneManager::persistentScene() { return *st().persistent; }
 Event<Scene&, LoadSceneMode>& SceneManager::sceneLoaded() { return st().loaded; }
 Event<Scene&>& SceneManager::sceneUnloaded() { return st().unloaded; }
+Event<int, const std::string&>& SceneManager::sceneLoadFailed() { return st().loadFailed; }
 
 std::vector<Scene*> SceneManager::loadedScenes() {
   std::vector<Scene*> out;
@@ -61,8 +62,10 @@ bool SceneManager::loadSceneNow(int buildIndex, LoadSceneMode mode) {
   std::vector<std::unique_ptr<GameObject>> roots;
   std::string error;
   if (!s.builder(buildIndex, info, roots, error)) {
-    return refuse(error.empty() ? fmt::format("Scene \"{}\" could not be built.", info.name)
-                                : error);
+    if (error.empty()) error = fmt::format("Scene \"{}\" could not be built.", info.name);
+    refuse(error);
+    s.loadFailed.raise(buildIndex, error);
+    return false;
   }
 
   if (mode == LoadSceneMode::Single) {

@@ -49,6 +49,8 @@ class SceneManager {
   static Scene& persistentScene();
   static Event<Scene&, LoadSceneMode>& sceneLoaded();
   static Event<Scene&>& sceneUnloaded();
+  // A scene of the build list that could not be built: its index and the reason.
+  static Event<int, const std::string&>& sceneLoadFailed();
 
   // Every loaded scene, the persistent one last.
   template <class T>

@@ -20,6 +20,7 @@ struct SceneState {
   std::optional<std::pair<int, LoadSceneMode>> pending;
   Event<Scene&, LoadSceneMode> loaded;
   Event<Scene&> unloaded;
+  Event<int, const std::string&> loadFailed;
 
   SceneState() {
     scenes.push_back(std::make_unique<Scene>("Untitled", -1));

@@ -96,5 +96,21 @@ TEST_F(LevelWatcherTest, ABrokenEditIsRefusedAndAGoodOneClearsTheMessage) {
   EXPECT_TRUE(watcher.problem().empty());
 }
 
+TEST_F(LevelWatcherTest, ALevelBrokenFromTheStartIsShownAndLoadsOnceMended) {
+  int restarts = 0;
+  LevelWatcher watcher([&] { ++restarts; });
+  std::ofstream(_root / "scenes/level.json") << R"({"objects": [{"name": "Prop", "position": 3}]})";
+  EXPECT_FALSE(SceneManager::loadSceneNow(1));
+  EXPECT_NE(watcher.problem().find("could not be loaded"), std::string::npos) << watcher.problem();
+  pollFrames(watcher);
+  EXPECT_NE(SceneManager::activeScene().buildIndex(), 1) << "nothing changed, nothing loaded";
+
+  writeLevel("PropMended");
+  pollFrames(watcher);
+  EXPECT_EQ(SceneManager::activeScene().buildIndex(), 1);
+  EXPECT_TRUE(watcher.problem().empty());
+  EXPECT_EQ(restarts, 0) << "a first load is a load, not a restart";
+}
+
 }  // namespace
 }  // namespace engine
