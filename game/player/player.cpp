@@ -32,6 +32,7 @@
 #include "game/path/player_input_controller.hpp"
 #include "game/path/player_keyboard_input.hpp"
 #include "game/path/player_movement_controller.hpp"
+#include "game/path/spline_follower.hpp"
 #include "game/path/turn_towards_direction.hpp"
 #include "game/path/walker_animator_controller.hpp"
 #include "game/player/player_animation.hpp"
@@ -617,6 +618,14 @@ void Player::activateSwingingV1(bool activateSwinging) {
           b->setIsKinematic(false);
         }
         p->setWalker(true);
+        // The guide point ran on along the track through the whole swing; left there, the
+        // steering would rush the character tens of metres to catch it up. It takes up the
+        // track again from where the character came down.
+        if (PlayerInputController* input = p->InputController()) {
+          if (SplineFollower* follower = input->splineFollower(); follower && follower->Spline()) {
+            input->setPath(follower->Spline(), true);
+          }
+        }
       },
       /*ignoreTimeScale=*/true);
   if (_mode == Mode::ChainSwing) setMode(Mode::Running);

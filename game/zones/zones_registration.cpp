@@ -6,7 +6,9 @@
 #include "game/zones/finish_zone_v1.hpp"
 #include "game/zones/finish_zone_v2.hpp"
 #include "game/zones/swing_collector.hpp"
+#include "game/zones/swing_controller.hpp"
 #include "game/zones/swing_controller_v2.hpp"
+#include "game/zones/swing_joint.hpp"
 #include "game/zones/swing_target.hpp"
 
 namespace game {
@@ -21,6 +23,8 @@ void registerZoneTypes() {
   engine::registerComponent<FinishZonePlatform>();
   engine::registerComponent<FinishZoneV2>();
   engine::registerComponent<SwingTarget>();
+  engine::registerComponent<SwingJoint>();
+  engine::registerComponent<SwingController>();
   engine::registerComponent<SwingControllerV2>();
   engine::registerComponent<SwingRotator>();
   using Difficulty = SwingCollector::SwingCollectorDifficulty;
