@@ -68,6 +68,7 @@ const std::map<std::string, std::string>& zoneTemplates() {
       {"prefabs/finish/platform_finish_line", "PlatformFinish"},
       {"prefabs/zones/swing_collector", "SwingCollector"},
       {"prefabs/zones/swing_collector_v2", "SwingCollector"},
+      {"prefabs/zones/swing_chain", "SwingChain"},
   };
   return table;
 }
@@ -76,15 +77,16 @@ const std::map<std::string, std::string>& zoneComponents() {
       {"ShortcutController", "Shortcut"},     {"ChangePathTrigger", "ChangePath"},
       {"SwingControllerV2", "RotatingSwing"}, {"FinishZoneV1", "DanceFinish"},
       {"FinishZoneV2", "PlatformFinish"},     {"SwingCollector", "SwingCollector"},
-      {"SwingCollectorV2", "SwingCollector"},
+      {"SwingCollectorV2", "SwingCollector"}, {"SwingController", "SwingChain"},
   };
   return table;
 }
 // Templates in the zone folders that are parts of a track, not zones.
 const std::set<std::string>& trackParts() {
-  static const std::set<std::string> parts{"prefabs/track/spline_border",
-                                           "prefabs/track/shortcut_piece", "prefabs/track/road",
-                                           "prefabs/track/bridge", "prefabs/track/chasm"};
+  static const std::set<std::string> parts{
+      "prefabs/track/spline_border", "prefabs/track/shortcut_piece",
+      "prefabs/track/road",          "prefabs/track/bridge",
+      "prefabs/track/chasm",         "prefabs/zones/swing_chain_link"};
   return parts;
 }
 bool inZoneFolder(const std::string& prefab) {
