@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/random.hpp"
@@ -338,6 +339,37 @@ TEST(SwingCollector, RunningOutBeforeTheLastTriggerTakesNothingMoreAndStopsThePu
   EXPECT_EQ(label().text(), "3") << "the counter ends on the countdown";
   EXPECT_EQ(text.localScale(), engine::Vector3(1.0f)) << "the pulse ends at rest";
   EXPECT_FALSE(collector().DoorsAreOpened());
+}
+
+TEST(SwingCollector, EveryCountOfTheDifficultyScaleSplitsOverThreeTriggers) {
+  // From Easy's 3 to Hard's 20: what the template's three triggers take of a stack two
+  // more than the count, which then opens the doors; and of a stack one short of it, which
+  // pays one a trigger, the rest at the last, and leaves the count one short.
+  struct Case {
+    int count;
+    std::vector<int> taken;
+  };
+  const Case cases[] = {
+      {3, {1, 1, 1}},  {4, {2, 2, 0}},  {5, {2, 2, 1}},  {6, {2, 2, 2}},  {7, {3, 3, 1}},
+      {8, {3, 3, 2}},  {9, {3, 3, 3}},  {10, {4, 4, 2}}, {11, {4, 4, 3}}, {12, {4, 4, 4}},
+      {13, {5, 5, 3}}, {14, {5, 5, 4}}, {15, {5, 5, 5}}, {16, {6, 6, 4}}, {17, {6, 6, 5}},
+      {18, {6, 6, 6}}, {19, {7, 7, 5}}, {20, {7, 7, 6}},
+  };
+  auto pass = [](int count, int hoops) {
+    PlayerRun r(trackScene(gateAt(60, exactly(count))));
+    r.addHoops(hoops - r.hoops().HoopsCount());
+    for (int i = 0; i < 3; ++i) collector().collectorTrigger(r.player);
+    std::vector<int> taken;
+    for (const Chunk& c : chunks(r)) taken.push_back(c.taken);
+    return std::make_tuple(taken, collector().HoopsToOpen(), collector().DoorsAreOpened(),
+                           r.hoops().HoopsCount());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    EXPECT_EQ(pass(c.count, c.count + 2), std::make_tuple(c.taken, 0, true, 2));
+    EXPECT_EQ(pass(c.count, c.count - 1),
+              std::make_tuple(std::vector<int>{1, 1, c.count - 3}, 1, false, 0));
+  }
 }
 
 TEST(SwingCollector, FeverOpensTheDoorsAtTheFirstTriggerAfterItsHoopsAreTaken) {
