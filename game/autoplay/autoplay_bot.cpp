@@ -28,11 +28,14 @@
 #include "game/hoops/obstacle.hpp"
 #include "game/hoops/pickable_hoops_trigger.hpp"
 #include "game/path/player_keyboard_input.hpp"
+#include "game/path/shortcut_controller.hpp"
 #include "game/path/spline_follower.hpp"
 #include "game/player/player.hpp"
+#include "game/player/player_fever_mode.hpp"
 #include "game/ui/ui_base_menu.hpp"
 #include "game/ui/ui_manager.hpp"
 #include "game/zones/finish_zone_v1.hpp"
+#include "game/zones/swing_collector.hpp"
 
 namespace game {
 
@@ -54,12 +57,22 @@ constexpr float kHoleCost = 400.0f;
 constexpr float kObstacleCost = 120.0f;
 constexpr float kHoopReward = -6.0f;
 constexpr float kDiamondReward = -3.0f;
+// A hoop kept away from, and the metres after a fever in which a stack is gathered again.
+constexpr float kHoopAvoided = 20.0f;
+constexpr float kRegather = 30.0f;
 constexpr float kStepCost = 0.05f;
 // The body's half width and a little room; a pickup is taken within about its radius.
 constexpr float kBodyMargin = 0.55f;
 // A mover is placed exactly (its loop is known), so it gets only the body's radius and a
 // little more: the widest margin would leave no way past a fast one.
 constexpr float kMoverMargin = 0.42f;
+// Metres before a standing obstacle where the body must already be clear of it, and how far
+// past the guide point the lane it is pulled to is taken.
+constexpr float kApproach = 1.5f;
+constexpr float kApproachShare = 0.1f;
+constexpr float kAnticipation = 1.0f;
+// Seconds before the fever's end from which an obstacle is dodged again.
+constexpr float kFeverEndSlack = 0.3f;
 constexpr float kPickupReach = 0.45f;
 // What a body this tall meets above the road.
 constexpr float kBodyHeight = 1.9f;
@@ -204,6 +217,9 @@ void AutoplayBot::rescan() {
   refs(engine::findObjectsOfType<Diamond>(), _diamonds);
   refs(engine::findObjectsOfType<DanceModel>(), _dancers);
   refs(engine::findObjectsOfType<FinishMarker>(), _markers);
+  _spenders.clear();
+  for (auto* c : engine::findObjectsOfType<ShortcutController>()) _spenders.emplace_back(c);
+  for (auto* c : engine::findObjectsOfType<SwingCollector>()) _spenders.emplace_back(c);
   for (auto it = _seen.begin(); it != _seen.end();) {
     it = it->second.owner.get() == it->first ? std::next(it) : _seen.erase(it);
   }
@@ -279,7 +295,7 @@ std::optional<AutoplayBot::Sample> AutoplayBot::predict(const Seen& seen, double
 }
 
 void AutoplayBot::addObstacle(const engine::Collider& collider, const engine::BezierPath& path,
-                              float here, float speed, float cost, int64_t frame) {
+                              float here, float speed, float cost, float smashFor, int64_t frame) {
   const engine::Bounds b = collider.bounds();
   Seen* known = nullptr;
   if (auto it = _seen.find(&collider);
@@ -317,11 +333,17 @@ void AutoplayBot::addObstacle(const engine::Collider& collider, const engine::Be
       std::abs(e.x * normal.x) + std::abs(e.y * normal.y) + std::abs(e.z * normal.z);
   const float from = along - halfAlong - kBodyMargin;
   const float to = along + halfAlong + kBodyMargin;
+  // Reached while the fever still smashes it.
+  if (to / speed < smashFor) return;
   // Only what reaches the body's height is in the way (not a gantry, not a ball swung high).
   auto inReach = [](const Sample& s) { return s.bottom < kBodyHeight && s.top > 0.05f; };
   auto block = [&](float lateral) {
-    _grid.addArea(from, to, lateral - halfAcross - kBodyMargin, lateral + halfAcross + kBodyMargin,
-                  cost);
+    const float left = lateral - halfAcross - kBodyMargin;
+    const float right = lateral + halfAcross + kBodyMargin;
+    _grid.addArea(from, to, left, right, cost);
+    // The body follows the guide point with a lag: better already clear of it a little
+    // before, where a tight run of obstacles leaves the time.
+    _grid.addArea(from - kApproach, from - 0.01f, left, right, cost * kApproachShare);
   };
   if (seen.period <= 0.0f) {
     if (inReach({now, seen.lateral, b.min().y - road, b.max().y - road})) block(seen.lateral);
@@ -534,7 +556,20 @@ float AutoplayBot::plannedOffset(Player& player, const engine::BezierPath& path,
     }
   }
 
+  // In fever the body smashes what it meets, until the fever ends (on the clock): what comes
+  // after that counts again, with no hoop left to lose but the level.
   const bool smashing = player.InFeverMode();
+  if (!smashing) {
+    _feverSince = -1.0;
+  } else if (_feverSince < 0.0) {
+    _feverSince = engine::Time::unscaledTime();
+  }
+  float smashFor = 0.0f;
+  if (const PlayerFeverMode* fever = smashing ? player.PlayerFeverMode() : nullptr) {
+    const double left = fever->FeverModeDuration() - (engine::Time::unscaledTime() - _feverSince);
+    smashFor =
+        std::max(0.0f, static_cast<float>(left) * engine::Time::timeScale() - kFeverEndSlack);
+  }
   const HoopsController* hoops = player.HoopsController();
   const float hitCost = (hoops && hoops->HoopsCount() > 0) ? kObstacleCost : kHoleCost;
   for (const auto& ref : _obstacles) {
@@ -545,9 +580,11 @@ float AutoplayBot::plannedOffset(Player& player, const engine::BezierPath& path,
       const engine::Collider* collider = cref.get();
       if (!collider || !collider->isActiveAndEnabled() || collider->isTrigger()) continue;
       // Movers are watched all along, so that their rhythm is known when the runner comes.
-      addObstacle(*collider, path, here, speed, smashing ? 0.0f : hitCost, frame);
+      addObstacle(*collider, path, here, speed, hitCost, smashFor, frame);
     }
   }
+  // A hoop that would start the fever right before a zone that spends the stack is left.
+  const bool avoidHoops = feverWouldEmptyASpender(player, path, here, speed, frame);
   if (!smashing) {
     for (const auto& ref : _pickups) {
       const PickableHoopsTrigger* pickup = ref.get();
@@ -557,8 +594,17 @@ float AutoplayBot::plannedOffset(Player& player, const engine::BezierPath& path,
       const Seen& seen = locate(*pickup, path, at, frame);
       const float along = seen.distance - here;
       if (along < 0.0f || along > ahead) continue;
-      _grid.addArea(along - kPickupReach, along + kPickupReach, seen.lateral - kPickupReach,
-                    seen.lateral + kPickupReach, kHoopReward);
+      if (!avoidHoops) {
+        _grid.addArea(along - kPickupReach, along + kPickupReach, seen.lateral - kPickupReach,
+                      seen.lateral + kPickupReach, kHoopReward);
+        continue;
+      }
+      // Kept away from: anywhere its trigger reaches the body.
+      const engine::Collider* trigger = pickup->getComponent<engine::Collider>();
+      const Vector3 e = trigger ? trigger->bounds().extents : Vector3(kPickupReach);
+      const float reach = std::max(e.x, e.z) + kBodyMargin;
+      _grid.addArea(along - reach, along + reach, seen.lateral - reach, seen.lateral + reach,
+                    kHoopAvoided);
     }
   }
   for (const auto& ref : _diamonds) {
@@ -576,9 +622,29 @@ float AutoplayBot::plannedOffset(Player& player, const engine::BezierPath& path,
   const LaneRoute route = planLanes(_grid, _grid.laneAt(lateral), 2, kStepCost);
   // The guide point runs ahead of the body: it takes the lane planned for where it is.
   const SplineFollower* follower = player.PlayerInput()->pathFollower();
-  const float lead = std::clamp(follower->splineDistance() - here, 1.0f, 4.0f);
+  // It is pulled towards the lane planned a little further on, for the body's lag.
+  const float lead = std::clamp(follower->splineDistance() - here, 1.0f, 4.0f) + kAnticipation;
   const int slice = std::clamp(static_cast<int>(std::lround(lead / kSliceLength)), 1, kSlices - 1);
   return _grid.laneOffset(route.lanes[static_cast<size_t>(slice)]);
+}
+
+bool AutoplayBot::feverWouldEmptyASpender(Player& player, const engine::BezierPath& path,
+                                          float here, float speed, int64_t frame) {
+  const PlayerFeverMode* fever = player.PlayerFeverMode();
+  const HoopsController* hoops = player.HoopsController();
+  if (!fever || !hoops || !fever->CanActivateFeverMode() || player.InFeverMode()) return false;
+  if (hoops->HoopsCount() + 1 < fever->FeverModeHoopsCount()) return false;
+  // The fever's run, and the stretch a stack takes to be gathered again after it.
+  const float reach = fever->FeverModeDuration() * speed + kRegather;
+  for (const auto& ref : _spenders) {
+    const engine::Component* zone = ref.get();
+    if (!zone || !zone->gameObject().activeInHierarchy()) continue;
+    const Vector3 at = zone->transform().position();
+    if (glm::length(at - player.transform().position()) > reach + 20.0f) continue;
+    const float along = locate(*zone, path, at, frame).distance - here;
+    if (along > -2.0f && along < reach) return true;
+  }
+  return false;
 }
 
 void AutoplayBot::steerTowards(Player& player, float targetOffset,

@@ -91,15 +91,20 @@ class AutoplayBot final : public engine::InputGenerator {
   Seen& locate(const engine::Component& owner, const engine::BezierPath& path,
                const engine::Vector3& at, int64_t frame);
   static std::optional<Sample> predict(const Seen& seen, double time);
-  // Blocks the cells a collider will fill when the runner gets there.
+  // Blocks the cells a collider will fill when the runner gets there, unless it gets there
+  // within `smashFor` seconds (in fever).
   void addObstacle(const engine::Collider& collider, const engine::BezierPath& path, float here,
-                   float speed, float cost, int64_t frame);
+                   float speed, float cost, float smashFor, int64_t frame);
   const GroundRow& groundRow(const engine::BezierPath& path, int index);
 
   // [SECTION] What it does
   bool handleButtons(int64_t frame, std::vector<engine::InputEvent>& out);
   bool handleDancers(int64_t frame, std::vector<engine::InputEvent>& out);
   void handleRun(Player& player, int64_t frame, std::vector<engine::InputEvent>& out);
+  // Whether the next hoop would start a fever that leaves the stack empty at a zone that
+  // spends it.
+  bool feverWouldEmptyASpender(Player& player, const engine::BezierPath& path, float here,
+                               float speed, int64_t frame);
   // The sideways offset the guide point should take now.
   float plannedOffset(Player& player, const engine::BezierPath& path, float clamp, int64_t frame);
   void steerTowards(Player& player, float targetOffset, std::vector<engine::InputEvent>& out);
@@ -135,6 +140,9 @@ class AutoplayBot final : public engine::InputGenerator {
   std::vector<engine::Ref<Diamond>> _diamonds;
   std::vector<engine::Ref<DanceModel>> _dancers;
   std::vector<engine::Ref<FinishMarker>> _markers;
+  // Zones that spend the stack (shortcuts, collector gates): a fever just before one would
+  // leave nothing to spend.
+  std::vector<engine::Ref<engine::Component>> _spenders;
   std::map<const engine::Component*, Seen> _seen;
   std::map<const engine::BezierPath*, std::vector<GroundRow>> _ground;
   LaneGrid _grid;
@@ -146,6 +154,8 @@ class AutoplayBot final : public engine::InputGenerator {
   int64_t _swipeReadyAt = 0;
   std::vector<engine::Ref<DanceModel>> _swipe;
   int _levelsClaimed = 0;
+  // When the running fever began, in real time (-1: none).
+  double _feverSince = -1.0;
   // The character of the level last claimed: once it is gone, the next level has loaded.
   engine::Ref<Player> _claimedOn;
   bool _tapPending = false;

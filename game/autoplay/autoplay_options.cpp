@@ -39,16 +39,17 @@ std::vector<engine::GameOption> autoplayCommandLineOptions(AutoplayOptions& into
         return {};
       }};
   autoplay.optionalValue = true;
-  engine::GameOption levels{
-      "--autoplay-levels", "N", "a number of levels (1 or more)",
-      "with --autoplay: end the program once N levels are claimed and the\n"
-      "                          next one has loaded",
-      [o](const std::string& v) -> std::string {
-        auto n = wholeNumber<int>(v, 1);
-        if (!n) return fmt::format("\"{}\" is not a number of levels (1 or more)", v);
-        o->levels = *n;
-        return {};
-      }};
+  engine::GameOption levels{"--autoplay-levels", "N", "a number of levels (1 or more)",
+                            "with --autoplay: end the program once N levels are claimed and the\n"
+                            "                          next one has loaded",
+                            [o](const std::string& v) -> std::string {
+                              auto n = wholeNumber<int>(v, 1);
+                              if (!n)
+                                return fmt::format("\"{}\" is not a number of levels (1 or more)",
+                                                   v);
+                              o->levels = *n;
+                              return {};
+                            }};
   engine::GameOption attract{
       "--attract-after", "S", "a number of seconds (0 or more)",
       "in a window: a main menu left untouched for S seconds (default 20) is\n"
