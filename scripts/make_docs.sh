@@ -18,13 +18,20 @@ trap 'rm -rf "$tmp"' EXIT
 for t in "$build"/tests/test_*; do
   [ -x "$t" ] || continue
   # Only the programs that have picture tests print anything beyond "0 tests".
-  "$t" --gtest_filter='DocsPicture*:Gl*' --gtest_brief=1 >"$tmp/out.txt" 2>&1 || {
+  "$t" --gtest_filter='DocsPicture*:Gl*:-DocsPictureFitFat*' --gtest_brief=1 >"$tmp/out.txt" 2>&1 || {
     cat "$tmp/out.txt"
     echo "make docs: $(basename "$t") failed" >&2
     exit 1
   }
 done
 
+# The fit-and-fat bodies and the reaching arm, drawn under the virtual display like the game.
+xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/test_game_player" \
+  --gtest_filter='DocsPictureFitFat*' --gtest_brief=1 >"$tmp/out.txt" 2>&1 || {
+  cat "$tmp/out.txt"
+  echo "make docs: the fit-and-fat pictures failed" >&2
+  exit 1
+}
 game="$build/src/hooprunner"
 shot() {  # shot FILE FRAME [options...]: one frame of the game, fresh progress
   local file=$1 frame=$2
@@ -59,6 +66,7 @@ xshot() {  # xshot FILE FRAME [options...]: a headless frame drawn under a virtu
 xshot track_borders_curve.png 1560 --level 1
 xshot track_balance.png 850 --level 1
 xshot track_shortcut.png 1135 --level 2
+xshot fitfat_level3.png 1000 --level 3
 # Level 1's rotating swing, a drag to the right just after the grab.
 echo '{"events": [{"frame": 420, "tap": [0.5, 0.45]}, {"frame": 2130, "drag": {"from": [0.5, 0.3], "to": [0.75, 0.3], "frames": 8}}]}' >"$tmp/swing.json"
 xshot swing_rotating.png 2175 --level 1 --input-script "$tmp/swing.json"

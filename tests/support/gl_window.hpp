@@ -12,13 +12,21 @@
 
 namespace engine::test {
 
+// `preferDisplay`: a display (Xvfb) first when there is one, as the game's own windowed
+// screenshots are drawn.
 inline std::unique_ptr<Window> openOffscreenWindow(std::string& error, int width = 540,
-                                                   int height = 960) {
+                                                   int height = 960, bool preferDisplay = false) {
   const char* given = std::getenv("SDL_VIDEODRIVER");
   const std::string original = given ? given : "";
   std::vector<std::string> drivers = {"offscreen"};
   if (!original.empty() && original != "offscreen") drivers.push_back(original);
-  if (std::getenv("DISPLAY")) drivers.push_back("x11");
+  if (std::getenv("DISPLAY")) {
+    if (preferDisplay) {
+      drivers.insert(drivers.begin(), "x11");
+    } else {
+      drivers.push_back("x11");
+    }
+  }
   WindowOptions o;
   o.width = width;
   o.height = height;
