@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 # The sub-makes of the build say nothing about the directories they enter.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all bootstrap configure build run test docs bench sounds clean
+.PHONY: all bootstrap configure build run test docs contact-sheet bench sounds clean
 
 all: build
 
@@ -31,6 +31,12 @@ test: build
 # The pictures in docs/, drawn again by the tests and the program that make them.
 docs: build
 	@bash scripts/make_docs.sh $(BUILD)
+
+# docs/levels.png: one shot of every level, played by the bot under a virtual display.
+contact-sheet: configure
+	@bash scripts/build.sh $(BUILD) $(JOBS) hooprunner
+	@bash scripts/build.sh $(BUILD) $(JOBS) hr_contact_sheet
+	@bash scripts/contact_sheet.sh $(BUILD)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
