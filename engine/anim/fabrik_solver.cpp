@@ -2,6 +2,7 @@
 #include "engine/anim/fabrik_solver.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/game_object.hpp"
@@ -44,7 +45,13 @@ void bendTowardPole(std::vector<Vector3>& p, const Vector3& pole) {
 float solveFabrik(std::vector<Vector3>& p, const Vector3& target, const Vector3* pole,
                   const FabrikSettings& settings) {
   if (p.size() < 2) return p.empty() ? 0.0f : magnitude(target - p.front());
-  std::vector<float> lengths(p.size() - 1);
+  // A chain is a few bones: their lengths live on the stack, so a frame's solve allocates
+  // nothing; only an unusually long chain takes the heap.
+  constexpr size_t kOnStack = 16;
+  std::array<float, kOnStack> shortChain{};
+  std::vector<float> longChain;
+  if (p.size() - 1 > kOnStack) longChain.resize(p.size() - 1);
+  float* lengths = longChain.empty() ? shortChain.data() : longChain.data();
   float total = 0;
   for (size_t i = 0; i + 1 < p.size(); ++i) total += lengths[i] = magnitude(p[i + 1] - p[i]);
   const Vector3 root = p.front();
@@ -86,7 +93,9 @@ void FabrikSolver::solve() {
   Transform* target = _target.get();
   if (!target || _chainLength < 1) return;
   // Root first: the bones above this one, then this one, the tip.
-  std::vector<Transform*> chain(static_cast<size_t>(_chainLength) + 1);
+  // Kept storage: a steady frame's solve allocates nothing.
+  std::vector<Transform*>& chain = _chain;
+  chain.assign(static_cast<size_t>(_chainLength) + 1, nullptr);
   Transform* bone = &transform();
   for (size_t i = chain.size(); i-- > 0;) {
     if (!bone) {
@@ -100,7 +109,8 @@ void FabrikSolver::solve() {
     chain[i] = bone;
     bone = bone->parent();
   }
-  std::vector<Vector3> joints(chain.size());
+  std::vector<Vector3>& joints = _joints;
+  joints.resize(chain.size());
   for (size_t i = 0; i < chain.size(); ++i) joints[i] = chain[i]->position();
   Vector3 polePosition{};
   Transform* pole = _pole.get();

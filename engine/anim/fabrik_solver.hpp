@@ -54,6 +54,8 @@ class FabrikSolver : public Component {
   // The tip takes the target's rotation, so a hand holds what it reaches as the target turns.
   bool _matchTargetRotation = true;
   bool _reportedShortChain = false;
+  std::vector<Transform*> _chain;
+  std::vector<Vector3> _joints;
 };
 
 }  // namespace engine
