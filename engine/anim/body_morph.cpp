@@ -26,12 +26,13 @@ bool samePose(const Transform& a, const Transform& b) {
          a.localScale() == b.localScale();
 }
 
+Vector4 colourOf(const std::shared_ptr<Material>& m) {
+  return m ? m->color() : Vector4(1, 1, 1, 1);
+}
+
 std::vector<Vector4> colorsOf(const MeshRenderer& r, size_t slots) {
   std::vector<Vector4> out;
-  for (size_t i = 0; i < slots; ++i) {
-    const auto& m = r.sharedMaterials()[i];
-    out.push_back(m ? m->color() : Vector4(1, 1, 1, 1));
-  }
+  for (size_t i = 0; i < slots; ++i) out.push_back(colourOf(r.sharedMaterials()[i]));
   return out;
 }
 
@@ -95,10 +96,12 @@ void MeshMorphConverter::collectParts(Transform& from, Transform& to) {
       if (mine && theirs) {
         const size_t slots =
             std::min(mine->sharedMaterials().size(), theirs->sharedMaterials().size());
-        part.fromColors = colorsOf(*mine, slots);
-        part.toColors = colorsOf(*theirs, slots);
-        recolour = part.fromColors != part.toColors;
+        for (size_t s = 0; s < slots && !recolour; ++s) {
+          recolour = colourOf(mine->sharedMaterials()[s]) != colourOf(theirs->sharedMaterials()[s]);
+        }
         if (recolour) {
+          part.fromColors = colorsOf(*mine, slots);
+          part.toColors = colorsOf(*theirs, slots);
           part.renderer = Ref<MeshRenderer>(mine);
           part.materials = mine->sharedMaterials();
         }

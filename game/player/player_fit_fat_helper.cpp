@@ -168,7 +168,8 @@ void PlayerFitFatHelper::start() { updateUI(true); }
 void PlayerFitFatHelper::update() {
   const Player* player = _player.get();
   if (engine::Transform* ui = _uiHolder.get(); ui && player) {
-    ui->gameObject().setActive(!player->InAction());
+    const bool shown = !player->InAction();
+    if (ui->gameObject().activeSelf() != shown) ui->gameObject().setActive(shown);
   }
   _nextTryElapsed += engine::Time::deltaTime();
   const engine::MeshMorphConverter* converter = _modelConverter.get();
@@ -197,10 +198,9 @@ void PlayerFitFatHelper::updateUI(bool ignoreAll) {
                                   static_cast<float>(_fitFatDataList.back().Count), 0.0f, 1.0f));
   }
   engine::Text* label = _progressLabel.get();
-  if (label) {
-    label->setColor(band.Color);
-    label->setText(band.Text);
-  }
+  // Set only on a change: every pickup comes here, and new text is laid out again.
+  if (label && label->text() != band.Text) label->setText(band.Text);
+  if (label) label->setColor(band.Color);
   if (target == _fitFatData) return;
 
   if (band.ChangeModelVFXPrefab) {
