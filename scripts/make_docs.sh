@@ -73,6 +73,8 @@ xshot swing_rotating.png 2175 --level 1 --input-script "$tmp/swing.json"
 # Level 2's collector gate as its triggers take their chunks, then as its doors open.
 xshot swing_collector.png 690 --level 2
 xshot swing_collector_open.png 738 --level 2
+# Level 3's gate with a box: the first chunk's hoops on their way into it.
+xshot swing_collector_box.png 610 --level 3
 # The shop with its preview: the cash filled (debug mode's C key), the shop opened again so
 # that its unlock button sees the cash, then three random unlocks.
 cat >"$tmp/shop.json" <<'EOF'
