@@ -52,6 +52,7 @@ LevelPlan planOf(int level) {
   if (prefabs.count("prefabs/track/balance_beam")) plan.zoneModes.insert("Balance");
   if (prefabs.count("prefabs/track/shortcut")) plan.zoneModes.insert("Shortcut");
   if (prefabs.count("prefabs/track/rotating_swing")) plan.zoneModes.insert("RotatingSwing");
+  if (prefabs.count("prefabs/zones/swing_chain")) plan.zoneModes.insert("ChainSwing");
   return plan;
 }
 
