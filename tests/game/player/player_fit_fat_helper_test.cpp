@@ -17,6 +17,7 @@
 #include "game/player/player_ik_controller.hpp"
 #include "game/player/skin_body.hpp"
 #include "tests/game/player/player_fixture.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
@@ -229,7 +230,12 @@ TEST(PlayerFitFatHelper, TheLabelPulsesOncePerBandChangeFromScaleOne) {
   auto* label =
       run.helper->transform().find("Display/Label")->gameObject().getComponent<engine::Text>();
   ASSERT_TRUE(label);
+  engine::Transform* vfx = run.helper->transform().find("VFX");
+  ASSERT_TRUE(vfx);
+  EXPECT_EQ(vfx->childCount(), 0u);
   run.addHoops(4);
+  // The band's effect bursts at the character as it enters the band.
+  EXPECT_EQ(vfx->childCount(), 1u);
   run.world.run(0.25);
   const float peak = label->transform().localScale().x;
   EXPECT_GT(peak, 2.0f);
@@ -366,6 +372,33 @@ TEST(PlayerFitFatHelper, TheArmReachesWithTheBodyItWears) {
   EXPECT_LT(
       glm::distance(thickArm->transform().position(), ik->TargetIKPoint()->transform().position()),
       0.05f);
+}
+
+TEST(PlayerFitFatHelper, AHelperWithoutBandsOrBodiesSaysWhatIsMissingAndLeavesTheRunAlone) {
+  struct Case {
+    const char* fields;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"("_fitFatDataList": [])", "no bands in _fitFatDataList"},
+      {R"("_fitFatDataList": [{"Count": 0}, {"Count": 5, "FitFatType": "Thick"}])",
+       "band 0 has no Model"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    engine::test::LogCapture log;
+    player_test::PlayerRun run(player_test::trackScene(
+        "", std::string(R"({"component": "Player", "fields": {"_takeStoreModel": false}}],
+        "children": [{"name": "FitFat", "components": [{"type": "MeshMorphConverter", "id": 21},
+          {"type": "PlayerFitFatHelper", "fields": {"_modelConverter": {"ref": 21}, )") +
+                c.fields + "}}]}"));
+    EXPECT_TRUE(log.contains(c.message));
+    run.player->activate();
+    run.addHoops(6);
+    run.world.run(1.0);
+    EXPECT_EQ(run.hoops().HoopsCount(), 7);
+    EXPECT_EQ(run.player->CurrentMode(), game::Player::Mode::Running);
+  }
 }
 
 // [SECTION] SkinBody
