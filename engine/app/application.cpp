@@ -390,7 +390,7 @@ std::optional<int> Application::State::openWindow() {
   WindowOptions wo;
   wo.title = hooks.windowTitle;
   wo.hidden = options.headless;
-  wo.targetFrameRate = options.headless ? 0 : 60;
+  wo.targetFrameRate = options.headless ? 0 : options.frameRate;
   window = Window::create(wo, error);
   if (!window) return report(kExitFailure, "cannot open a window: " + error);
   return std::nullopt;

@@ -41,6 +41,8 @@ std::string usageText(const std::vector<GameOption>& gameOptions, const std::str
                           script that --input-script replays to the same event log
   --force-replay          replay a recording made by another build
   --fixed-step            a windowed run advances 1/60 s a frame, like a headless one
+  --frame-rate N          frames a second a window is held to (default 60; 0: as fast as
+                          it can draw, for measuring the frame's cost)
   --watch                 reload the current level when its scene file, or a template or
                           material it uses, changes on disk (window only)
   --event-log FILE        write one JSON line per observable event
@@ -141,6 +143,12 @@ ParseResult parseOptions(const std::vector<std::string>& args,
     } else if (name == "--fixed-step") {
       if (auto r = flag(o.fixedStep)) return *r;
       o.runArgs.push_back(name);
+    } else if (name == "--frame-rate") {
+      if (!value(v)) return needValue("a number of frames a second");
+      if (!parseNumber(v, o.frameRate) || o.frameRate < 0 || o.frameRate > 1000) {
+        return fail(fmt::format(
+            "option --frame-rate: \"{}\" is not a number of frames a second (0 to 1000)", v));
+      }
     } else if (name == "--event-log") {
       if (!value(o.eventLog) || o.eventLog.empty()) return needValue("a file");
     } else if (name == "--sdk-config") {

@@ -26,6 +26,7 @@ struct AppOptions {
   bool forceReplay = false;  // replay a recording made by another build
   bool watch = false;        // reload the current level when its files change (window only)
   bool fixedStep = false;    // windowed frames advance 1/60 s each, like headless ones
+  int frameRate = 60;        // what a window is paced to; 0: not paced
   // The options given that shape the run (seed, level, ...), as command-line words: what
   // a recording carries so that its replay plays the same run.
   std::vector<std::string> runArgs;

@@ -132,14 +132,30 @@ void Engine::processDestroys() {
   // Destroys asked for by onDestroy callbacks run in the same pass.
   for (int guard = 0; guard < 64 && !_destroys.empty(); ++guard) {
     double now = Time::time();
-    std::vector<PendingDestroy> due, later;
-    for (auto& d : _destroys) (d.due <= now ? due : later).push_back(std::move(d));
-    _destroys = std::move(later);
-    if (due.empty()) break;
+    // The due ones move to a kept list and the rest close up in place: a frame in which
+    // destroys only wait allocates nothing. The list is taken out while it is walked, since
+    // an onDestroy may ask for more destroys.
+    std::vector<PendingDestroy> due;
+    due.swap(_dueDestroys);
+    due.clear();
+    auto kept = _destroys.begin();
+    for (auto& d : _destroys) {
+      if (d.due <= now) {
+        due.push_back(std::move(d));
+      } else {
+        if (&*kept != &d) *kept = std::move(d);
+        ++kept;
+      }
+    }
+    _destroys.erase(kept, _destroys.end());
+    const bool any = !due.empty();
     for (auto& d : due) {
       if (GameObject* o = d.object.get()) detail::Lifecycle::destroyNow(*o);
       if (Component* c = d.component.get()) detail::Lifecycle::destroyNow(*c);
     }
+    due.clear();
+    _dueDestroys.swap(due);
+    if (!any) break;
   }
   compactBehaviours();
 }

@@ -124,6 +124,7 @@ class Engine {
     double due;
   };
   std::vector<PendingDestroy> _destroys;
+  std::vector<PendingDestroy> _dueDestroys;  // processDestroys' list, kept for its storage
 };
 
 }  // namespace engine

@@ -92,6 +92,20 @@ class GameObject final : public Object {
     collectInChildren<T>(out, includeInactive);
     return out;
   }
+  // The same walk as getComponentsInChildren without making the list: `fn(T&)` is called
+  // in that order until it returns true. Whether it did.
+  template <class T, class Fn>
+  bool anyComponentInChildren(Fn&& fn, bool includeInactive = false) const {
+    if (!includeInactive && !_activeInHierarchy && !isDetached()) return false;
+    for (const auto& c : _components) {
+      if (!c->isAlive()) continue;
+      if (auto* t = dynamic_cast<T*>(c.get()); t && fn(*t)) return true;
+    }
+    for (const auto& child : _children) {
+      if (child->anyComponentInChildren<T>(fn, includeInactive)) return true;
+    }
+    return false;
+  }
   // This object first, then up through the parents.
   template <class T>
   T* getComponentInParent(bool includeInactive = false) const;
@@ -113,7 +127,11 @@ class GameObject final : public Object {
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !_activeInHierarchy && !isDetached()) return;
-    for (T* t : getComponents<T>()) out.push_back(t);
+    for (const auto& c : _components) {
+      if (c->isAlive()) {
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      }
+    }
     for (const auto& child : _children) child->collectInChildren<T>(out, includeInactive);
   }
 

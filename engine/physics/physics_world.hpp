@@ -29,6 +29,10 @@ struct PhysicsWorldStats {
   size_t joints = 0;
   size_t triggerOverlaps = 0;
   size_t collisionContacts = 0;
+  // Steps taken so far, and the wall seconds spent in Bullet's own part of them (for
+  // benchmarks: the game's frame over Bullet's step of the same world).
+  uint64_t steps = 0;
+  double bulletSeconds = 0;
 };
 
 class PhysicsWorld final : public EngineModule {

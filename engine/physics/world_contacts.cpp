@@ -3,7 +3,7 @@
 #include "engine/physics/world_impl.hpp"
 
 #include <algorithm>
-#include <map>
+#include <deque>
 #include <tuple>
 #include <vector>
 
@@ -20,33 +20,57 @@ namespace {
 // within it), so a resting body does not flicker between enter and exit.
 constexpr float kContactOffset = 0.01f;
 
+// The receivers of a message are listed before any is called (a handler may add or remove
+// components). The lists are kept, one per depth: a handler may set off messages of its own
+// (switching a collider off sends its exits) while an outer list is being walked.
+std::vector<Ref<Component>>& receiverList(int depth) {
+  static std::deque<std::vector<Ref<Component>>> lists;
+  while (static_cast<int>(lists.size()) <= depth) lists.emplace_back();
+  return lists[static_cast<size_t>(depth)];
+}
+int gSendDepth = 0;
+
 template <class Fn>
 void sendTo(GameObject* o, Fn&& fn) {
   if (!o) return;
-  std::vector<Ref<Component>> targets;
-  targets.reserve(o->components().size());
+  std::vector<Ref<Component>>& targets = receiverList(gSendDepth);
+  targets.clear();
   for (const auto& c : o->components()) targets.emplace_back(c.get());
+  struct Depth {
+    Depth() { ++gSendDepth; }
+    ~Depth() { --gSendDepth; }
+  } depth;
   for (auto& ref : targets) {
     Component* c = ref.get();
     if (c && c->isActiveAndEnabled()) fn(*c);
   }
+  targets.clear();
 }
 
 // The objects that hear about a collider's contacts: its own, and its body's when the
 // collider sits on a child of the body.
-std::vector<Ref<GameObject>> listeners(Collider& c) {
-  std::vector<Ref<GameObject>> out{Ref<GameObject>(&c.gameObject())};
+struct Listeners {
+  Ref<GameObject> objects[2];
+  int count = 0;
+  const Ref<GameObject>* begin() const { return objects; }
+  const Ref<GameObject>* end() const { return objects + count; }
+};
+
+Listeners listeners(Collider& c) {
+  Listeners out;
+  out.objects[out.count++] = Ref<GameObject>(&c.gameObject());
   if (Rigidbody* rb = c.attachedRigidbody()) {
-    if (&rb->gameObject() != &c.gameObject()) out.emplace_back(&rb->gameObject());
+    if (&rb->gameObject() != &c.gameObject())
+      out.objects[out.count++] = Ref<GameObject>(&rb->gameObject());
   }
   return out;
 }
 
-enum class Phase { Enter, Stay, Exit };
+using Phase = ContactPhase;
 
 void sendTrigger(Phase phase, const Ref<Collider>& receiverSide, const Ref<Collider>& argument) {
   if (!receiverSide || !argument) return;
-  for (auto& o : listeners(*receiverSide)) {
+  for (const auto& o : listeners(*receiverSide)) {
     sendTo(o.get(), [&](Component& c) {
       Collider* arg = argument.get();
       if (!arg) return;
@@ -59,7 +83,7 @@ void sendTrigger(Phase phase, const Ref<Collider>& receiverSide, const Ref<Colli
 
 void sendCollision(bool enter, const Ref<Collider>& receiverSide, Collision& collision) {
   if (!receiverSide) return;
-  for (auto& o : listeners(*receiverSide)) {
+  for (const auto& o : listeners(*receiverSide)) {
     sendTo(o.get(), [&](Component& c) {
       if (enter)
         Lifecycle::collisionEnter(c, collision);
@@ -79,13 +103,19 @@ Collision makeCollision(Collider* other, const Vector3& relativeVelocity,
   return c;
 }
 
-std::vector<ContactPoint> flipped(const std::vector<ContactPoint>& points) {
-  std::vector<ContactPoint> out = points;
-  for (auto& p : out) {
+// A message of `count` points into `c`, keeping its storage; `flip` sees them from the
+// other side.
+void fillCollision(Collision& c, Collider* other, const Vector3& relativeVelocity,
+                   const ContactPoint* points, size_t count, bool flip) {
+  c._collider = other;
+  c._rigidbody = other ? other->attachedRigidbody() : nullptr;
+  c._relativeVelocity = relativeVelocity;
+  c._contacts.assign(points, points + count);
+  if (!flip) return;
+  for (auto& p : c._contacts) {
     p.normal = -p.normal;
     std::swap(p.thisCollider, p.otherCollider);
   }
-  return out;
 }
 
 bool isDynamic(const ColliderSlot& s) {
@@ -94,9 +124,27 @@ bool isDynamic(const ColliderSlot& s) {
 
 }  // namespace
 
+WorldImpl::TriggerContact* WorldImpl::findTrigger(const TriggerKey& key) {
+  auto it =
+      std::lower_bound(_triggerContacts.begin(), _triggerContacts.end(), key,
+                       [](const auto& entry, const TriggerKey& k) { return entry.first < k; });
+  return it != _triggerContacts.end() && it->first == key ? &it->second : nullptr;
+}
+
+bool WorldImpl::touching(const PairKey& key) const {
+  auto it =
+      std::lower_bound(_collisionContacts.begin(), _collisionContacts.end(), key,
+                       [](const CollisionContact& c, const PairKey& k) { return c.key() < k; });
+  return it != _collisionContacts.end() && it->key() == key;
+}
+
 void WorldImpl::gatherContacts() {
-  std::vector<PairKey> overlaps;
-  std::map<PairKey, CollisionContact> touching;
+  // This step's lists are built in the spare ones and then take the place of the last
+  // step's; every list keeps its storage from step to step.
+  std::vector<PairKey>& overlaps = _spareOverlaps;
+  overlaps.clear();
+  _rawPoints.clear();
+  uint32_t order = 0;
   int n = _dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = _dispatcher.getManifoldByIndexInternal(i);
@@ -122,17 +170,6 @@ void WorldImpl::gatherContacts() {
       bool zeroFirst = c0->serial < c1->serial;
       ColliderSlot* a = zeroFirst ? c0 : c1;
       ColliderSlot* b = zeroFirst ? c1 : c0;
-      PairKey key{a->serial, b->serial};
-      auto [it, fresh] = touching.try_emplace(key);
-      CollisionContact& cc = it->second;
-      if (fresh) {
-        cc.a = a->collider;
-        cc.b = b->collider;
-        cc.serialA = a->serial;
-        cc.serialB = b->serial;
-        cc.velocityA = a->body ? a->body->preStepVelocity : Vector3(0);
-        cc.velocityB = b->body ? b->body->preStepVelocity : Vector3(0);
-      }
       ContactPoint cp;
       cp.point = toVec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
       // Bullet's normal points from body 1 towards body 0; ours from the other towards a.
@@ -141,82 +178,131 @@ void WorldImpl::gatherContacts() {
       cp.separation = pt.getDistance();
       cp.thisCollider = a->collider;
       cp.otherCollider = b->collider;
-      cc.points.push_back(cp);
+      _rawPoints.push_back({PairKey{a->serial, b->serial}, order++, a, b, cp});
     }
   }
   std::sort(overlaps.begin(), overlaps.end());
   overlaps.erase(std::unique(overlaps.begin(), overlaps.end()), overlaps.end());
 
+  // The points grouped by pair, the deepest first (in the manifolds' order at equal depth).
+  std::sort(_rawPoints.begin(), _rawPoints.end(), [](const RawPoint& x, const RawPoint& y) {
+    if (x.key != y.key) return x.key < y.key;
+    if (x.point.separation != y.point.separation) return x.point.separation < y.point.separation;
+    return x.order < y.order;
+  });
+  std::vector<CollisionContact>& touchingNow = _spareCollisions;
+  std::vector<ContactPoint>& points = _sparePoints;
+  touchingNow.clear();
+  points.clear();
+  for (size_t i = 0; i < _rawPoints.size();) {
+    const RawPoint& first = _rawPoints[i];
+    CollisionContact cc;
+    cc.a = first.a->collider;
+    cc.b = first.b->collider;
+    cc.serialA = first.a->serial;
+    cc.serialB = first.b->serial;
+    cc.velocityA = first.a->body ? first.a->body->preStepVelocity : Vector3(0);
+    cc.velocityB = first.b->body ? first.b->body->preStepVelocity : Vector3(0);
+    cc.firstPoint = static_cast<uint32_t>(points.size());
+    size_t j = i;
+    for (; j < _rawPoints.size() && _rawPoints[j].key == first.key; ++j) {
+      points.push_back(_rawPoints[j].point);
+    }
+    cc.pointCount = static_cast<uint32_t>(j - i);
+    touchingNow.push_back(std::move(cc));
+    i = j;
+  }
+
   // Overlaps per (trigger, other object): two colliders of one object make one overlap,
   // represented by the older collider.
-  std::map<TriggerKey, TriggerContact> now;
+  std::vector<std::pair<TriggerKey, TriggerContact>>& now = _spareTriggers;
+  now.clear();
   for (const PairKey& k : overlaps) {
-    ColliderSlot* t = _colliders.count(k.first) ? _colliders[k.first].get() : nullptr;
-    ColliderSlot* o = _colliders.count(k.second) ? _colliders[k.second].get() : nullptr;
-    if (!t || !o) continue;
-    TriggerKey key{k.first, &o->collider->gameObject()};
-    if (now.count(key)) continue;  // overlaps are sorted: the first is the oldest collider
-    now.emplace(key, TriggerContact{t->collider, o->collider, k.first, k.second});
+    auto t = _colliders.find(k.first);
+    auto o = _colliders.find(k.second);
+    if (t == _colliders.end() || o == _colliders.end() || !t->second || !o->second) continue;
+    now.emplace_back(TriggerKey{k.first, &o->second->collider->gameObject()},
+                     TriggerContact{t->second->collider, o->second->collider, k.first, k.second});
   }
+  std::sort(now.begin(), now.end(), [](const auto& x, const auto& y) {
+    if (x.first != y.first) return x.first < y.first;
+    return x.second.otherSerial < y.second.otherSerial;
+  });
+  now.erase(std::unique(now.begin(), now.end(),
+                        [](const auto& x, const auto& y) { return x.first == y.first; }),
+            now.end());
 
-  struct TriggerEvent {
-    Phase phase;
-    TriggerContact contact;
-  };
+  // The messages' lists are taken out of the world while they are sent, so that a handler
+  // that sets off contacts of its own cannot change them under the walk.
   std::vector<TriggerEvent> events;
+  events.swap(_triggerEvents);
+  events.clear();
+  auto inNow = [&](const TriggerKey& key) {
+    return std::binary_search(now.begin(), now.end(),
+                              std::pair<TriggerKey, TriggerContact>{key, {}},
+                              [](const auto& x, const auto& y) { return x.first < y.first; });
+  };
   for (auto& [key, c] : now) {
-    auto old = _triggerContacts.find(key);
-    events.push_back({old == _triggerContacts.end() ? Phase::Enter : Phase::Stay, c});
+    events.push_back({findTrigger(key) ? Phase::Stay : Phase::Enter, c});
   }
   for (auto& [key, c] : _triggerContacts) {
-    if (!now.count(key)) events.push_back({Phase::Exit, c});
+    if (!inNow(key)) events.push_back({Phase::Exit, c});
   }
-  std::stable_sort(events.begin(), events.end(), [](const TriggerEvent& x, const TriggerEvent& y) {
-    return std::tie(x.contact.triggerSerial, x.contact.otherSerial) <
-           std::tie(y.contact.triggerSerial, y.contact.otherSerial);
+  std::sort(events.begin(), events.end(), [](const TriggerEvent& x, const TriggerEvent& y) {
+    return std::make_tuple(x.contact.triggerSerial, x.contact.otherSerial, x.phase == Phase::Exit) <
+           std::make_tuple(y.contact.triggerSerial, y.contact.otherSerial, y.phase == Phase::Exit);
   });
 
-  struct CollisionEvent {
-    bool enter;
-    CollisionContact contact;
-  };
   std::vector<CollisionEvent> collisions;
-  for (auto& [key, c] : touching) {
-    std::sort(c.points.begin(), c.points.end(), [](const ContactPoint& x, const ContactPoint& y) {
-      return x.separation < y.separation;
-    });
-    if (!_collisionContacts.count(key)) collisions.push_back({true, c});
+  collisions.swap(_collisionEvents);
+  collisions.clear();
+  for (const CollisionContact& c : touchingNow) {
+    if (!touching(c.key())) collisions.push_back({true, c});
   }
-  for (auto& [key, c] : _collisionContacts) {
-    if (!touching.count(key)) collisions.push_back({false, c});
+  for (const CollisionContact& c : _collisionContacts) {
+    bool still = std::binary_search(
+        touchingNow.begin(), touchingNow.end(), c,
+        [](const CollisionContact& x, const CollisionContact& y) { return x.key() < y.key(); });
+    if (!still) collisions.push_back({false, c});
   }
 
-  _overlaps = std::move(overlaps);
-  _triggerContacts = std::move(now);
-  _collisionContacts = std::move(touching);
+  std::swap(_overlaps, _spareOverlaps);
+  std::swap(_triggerContacts, _spareTriggers);
+  std::swap(_collisionContacts, _spareCollisions);
+  std::swap(_contactPoints, _sparePoints);
+  _spareTriggers.clear();
+  _spareCollisions.clear();
 
   // Messages last, from copies: a handler may switch colliders off or destroy objects,
-  // which changes the maps above (and sends its own exits).
+  // which changes the lists above (and sends its own exits).
   for (auto& e : events) {
     if (e.phase == Phase::Stay && !sendTriggerStay) continue;
     if (e.phase != Phase::Exit) {
-      auto it = _triggerContacts.find(
-          {e.contact.triggerSerial, e.contact.other ? &e.contact.other->gameObject() : nullptr});
-      if (it == _triggerContacts.end()) continue;  // ended by an earlier handler
+      const TriggerKey key{e.contact.triggerSerial,
+                           e.contact.other ? &e.contact.other->gameObject() : nullptr};
+      if (!findTrigger(key)) continue;  // ended by an earlier handler
     }
     sendTrigger(e.phase, e.contact.trigger, e.contact.other);
     sendTrigger(e.phase, e.contact.other, e.contact.trigger);
   }
+  // Each side's message is filled into a kept Collision, so that its points need no new
+  // storage once the largest contact has been seen.
   for (auto& e : collisions) {
-    if (e.enter && !_collisionContacts.count({e.contact.serialA, e.contact.serialB})) continue;
     CollisionContact& c = e.contact;
-    Collision forA = makeCollision(c.b.get(), c.velocityB - c.velocityA,
-                                   e.enter ? c.points : std::vector<ContactPoint>{});
-    sendCollision(e.enter, c.a, forA);
-    Collision forB = makeCollision(c.a.get(), c.velocityA - c.velocityB,
-                                   e.enter ? flipped(c.points) : std::vector<ContactPoint>{});
-    sendCollision(e.enter, c.b, forB);
+    if (e.enter && !touching(c.key())) continue;
+    const ContactPoint* from = e.enter ? _contactPoints.data() + c.firstPoint : nullptr;
+    const size_t count = e.enter ? c.pointCount : 0;
+    fillCollision(_messageForA, c.b.get(), c.velocityB - c.velocityA, from, count, false);
+    sendCollision(e.enter, c.a, _messageForA);
+    fillCollision(_messageForB, c.a.get(), c.velocityA - c.velocityB, from, count, true);
+    sendCollision(e.enter, c.b, _messageForB);
   }
+  fillCollision(_messageForA, nullptr, Vector3(0), nullptr, 0, false);
+  fillCollision(_messageForB, nullptr, Vector3(0), nullptr, 0, false);
+  events.clear();
+  _triggerEvents.swap(events);
+  collisions.clear();
+  _collisionEvents.swap(collisions);
 }
 
 void WorldImpl::forgetCollider(ColliderSlot& s) {
@@ -261,10 +347,9 @@ void WorldImpl::forgetCollider(ColliderSlot& s) {
   }
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> collisionExits;  // receiver, other
   for (auto it = _collisionContacts.begin(); it != _collisionContacts.end();) {
-    if (it->first.first == serial || it->first.second == serial) {
-      bool aGone = it->first.first == serial;
-      collisionExits.emplace_back(aGone ? it->second.b : it->second.a,
-                                  aGone ? it->second.a : it->second.b);
+    if (it->serialA == serial || it->serialB == serial) {
+      bool aGone = it->serialA == serial;
+      collisionExits.emplace_back(aGone ? it->b : it->a, aGone ? it->a : it->b);
       it = _collisionContacts.erase(it);
     } else {
       ++it;

@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/game_object.hpp"
 #include "engine/physics/collider.hpp"
@@ -327,8 +328,12 @@ void WorldImpl::step(float dt) {
   detectTransformChanges(dt);
   if (_anyDirty) sync();  // rescaled shapes
   driveJoints(dt);
-  // One internal tick of exactly dt: maxSubSteps 0 means "step by the given time".
+  // One internal tick of exactly dt: maxSubSteps 0 means "step by the given time". Timed
+  // on its own: Bullet's step is the yardstick the game's frame is measured against.
+  const auto t0 = std::chrono::steady_clock::now();
   _world.stepSimulation(dt, 0, dt);
+  _bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  ++_steps;
   afterStep();
   gatherContacts();
 }
@@ -348,6 +353,8 @@ PhysicsWorldStats WorldImpl::stats() const {
   for (auto& j : _joints) st.joints += j->constraint ? 1 : 0;
   st.triggerOverlaps = _triggerContacts.size();
   st.collisionContacts = _collisionContacts.size();
+  st.steps = _steps;
+  st.bulletSeconds = _bulletSeconds;
   return st;
 }
 

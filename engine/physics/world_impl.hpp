@@ -52,6 +52,9 @@ inline const ObjectTag* tagOf(const btCollisionObject* o) {
   return o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
 }
 
+// Which message a trigger's overlap sends this step.
+enum class ContactPhase { Enter, Stay, Exit };
+
 struct MeshData {
   std::vector<float> vertices;  // scaled, x y z per vertex
   std::vector<int> indices;
@@ -167,13 +170,31 @@ class WorldImpl {
     uint64_t otherSerial = 0;
   };
   using TriggerKey = std::pair<uint64_t, const GameObject*>;
+  using PairKey = std::pair<uint64_t, uint64_t>;
   struct CollisionContact {
     Ref<Collider> a, b;  // a has the lower serial
     uint64_t serialA = 0, serialB = 0;
-    std::vector<ContactPoint> points;  // seen from a
+    // Its points (seen from a, the deepest first) in the step's point list.
+    uint32_t firstPoint = 0, pointCount = 0;
     Vector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
+    PairKey key() const { return {serialA, serialB}; }
   };
-  using PairKey = std::pair<uint64_t, uint64_t>;
+  // A contact point as the manifolds give it, before the points are grouped by pair.
+  struct RawPoint {
+    PairKey key;
+    uint32_t order;  // in the manifolds: ties in depth keep it
+    ColliderSlot* a;
+    ColliderSlot* b;
+    ContactPoint point;
+  };
+  struct TriggerEvent {
+    ContactPhase phase;
+    TriggerContact contact;
+  };
+  struct CollisionEvent {
+    bool enter;
+    CollisionContact contact;
+  };
 
   void resolveMembership();
   void buildShape(ColliderSlot& s);
@@ -213,10 +234,27 @@ class WorldImpl {
   bool _anyDirty = false;
   uint64_t _layerRevision = 0;
   Vector3 _gravity{0, -9.81f, 0};
+  uint64_t _steps = 0;
+  double _bulletSeconds = 0;
 
-  std::vector<PairKey> _overlaps;  // (trigger, other) collider serials, sorted
-  std::map<TriggerKey, TriggerContact> _triggerContacts;
-  std::map<PairKey, CollisionContact> _collisionContacts;
+  // The contacts of the last step, each list sorted by its key. Kept as sorted lists, and
+  // built each step into the spare lists beside them, so that a steady step allocates
+  // nothing once the lists have grown.
+  std::vector<PairKey> _overlaps;  // (trigger, other) collider serials
+  std::vector<std::pair<TriggerKey, TriggerContact>> _triggerContacts;
+  std::vector<CollisionContact> _collisionContacts;  // by (serialA, serialB)
+  std::vector<ContactPoint> _contactPoints;          // what _collisionContacts index
+  TriggerContact* findTrigger(const TriggerKey& key);
+  bool touching(const PairKey& key) const;
+
+  std::vector<PairKey> _spareOverlaps;
+  std::vector<std::pair<TriggerKey, TriggerContact>> _spareTriggers;
+  std::vector<CollisionContact> _spareCollisions;
+  std::vector<ContactPoint> _sparePoints;
+  std::vector<RawPoint> _rawPoints;
+  std::vector<TriggerEvent> _triggerEvents;
+  std::vector<CollisionEvent> _collisionEvents;
+  Collision _messageForA, _messageForB;
 };
 
 }  // namespace engine::detail

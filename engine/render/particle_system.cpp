@@ -179,10 +179,8 @@ bool ParticleSystem::isAlive(bool withChildren) const {
     return (ps._playing && !ps._finished) || !ps._particles.empty();
   };
   if (!withChildren) return alive(*this);
-  for (const ParticleSystem* ps : gameObject().getComponentsInChildren<ParticleSystem>()) {
-    if (alive(*ps)) return true;
-  }
-  return false;
+  // Asked every frame while an effect waits to end: no list is made.
+  return gameObject().anyComponentInChildren<ParticleSystem>(alive);
 }
 
 Color ParticleSystem::currentColor(const Particle& p) const {

@@ -174,4 +174,31 @@ TEST(Options, QualityIsLowOrHighAndAnythingElseIsNamedInTheError) {
   }
 }
 
+TEST(Options, FrameRateIsAWholeNumberUpToAThousandAndZeroLeavesTheWindowUnpaced) {
+  EXPECT_EQ(parseOptions({}).options->frameRate, 60);
+  struct Case {
+    std::vector<std::string> args;
+    int frameRate;        // when taken
+    const char* inError;  // when refused
+  };
+  const Case cases[] = {{{"--frame-rate", "0"}, 0, nullptr},
+                        {{"--frame-rate=144"}, 144, nullptr},
+                        {{"--frame-rate", "1000"}, 1000, nullptr},
+                        {{"--frame-rate", "1001"}, 0, "(0 to 1000)"},
+                        {{"--frame-rate", "-1"}, 0, "\"-1\" is not a number of frames a second"},
+                        {{"--frame-rate", "30.5"}, 0, "\"30.5\" is not"},
+                        {{"--frame-rate"}, 0, "needs a number of frames a second"}};
+  for (const Case& c : cases) {
+    auto r = parseOptions(c.args);
+    if (c.inError) {
+      EXPECT_FALSE(r.options) << c.args.back();
+      EXPECT_NE(r.error.find(c.inError), std::string::npos) << r.error;
+    } else {
+      ASSERT_TRUE(r.options) << r.error;
+      EXPECT_EQ(r.options->frameRate, c.frameRate);
+      EXPECT_TRUE(r.options->runArgs.empty()) << "a replay takes its frame times from the file";
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,329 @@
+// SPDX-License-Identifier: MIT
+// The whole game, level by level: the program itself (boot scene, menus, adverts, the
+// level) started with --level K and played to its finish, a touch on the main menu starting
+// the run (or the game's --autoplay where it has one). One row a level:
+//
+//   game_s_per_wall_s  game seconds of the run per wall second of its frames, headless
+//   frame_over_step    a headless frame's cost over one Bullet step of the same world (the
+//                      physics world times Bullet's own part of every step)
+//   allocs_per_frame   heap allocations per frame of the run after its first second
+//                      (a counting operator new for this program); alloc_frames_pct is the
+//                      share of those frames that allocate at all
+//   low_ratio,         a windowed frame (540 x 960, off screen) at --quality low and high,
+//   high_ratio         each over a bare clear and swap of the same window, the two taken
+//                      in turn frame by frame; high_fps is the frames a second at high
+//
+// Each level's runs are children of this process (fork), so that every one starts from a
+// fresh process as the program does. HR_ALLOC_TRACE=1 prints, for each level, where the
+// run's allocations come from (the most frequent call stacks) and leaves the windowed runs
+// out.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <execinfo.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/app/application.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/event_log.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "src/game_hooks.hpp"
+
+namespace {
+
+std::atomic<long long> gAllocations{0};
+// While set, each allocation's call stack is kept (HR_ALLOC_TRACE).
+bool gTracing = false;
+thread_local bool gInTrace = false;
+constexpr int kTraceDepth = 12;
+struct Stack {
+  void* frames[kTraceDepth];
+  int depth;
+  bool operator<(const Stack& o) const {
+    return std::lexicographical_compare(frames, frames + depth, o.frames, o.frames + o.depth);
+  }
+};
+std::map<Stack, long long>* gStacks = nullptr;
+
+void noteAllocation() {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (!gTracing || gInTrace) return;
+  gInTrace = true;
+  Stack s{};
+  s.depth = backtrace(s.frames, kTraceDepth);
+  ++(*gStacks)[s];
+  gInTrace = false;
+}
+
+}  // namespace
+
+// These replace the global pair, so malloc and free do match here; the compiler, seeing a
+// free of what operator new returned, cannot tell.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  noteAllocation();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Json = nlohmann::json;
+
+// The run is measured from this many frames after it starts (the character up to speed,
+// the first pickups' templates loaded).
+constexpr int kWarmFrames = 60;
+// A windowed run is measured over this many frames from kWarmFrames into the run.
+constexpr int kWindowedFrames = 120;
+// No level is this long; a run that has not finished by then is reported as stalled.
+constexpr int kMaxFrames = 60 * 240;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+int levelCount() {
+  std::ifstream in(HR_SOURCE_DIR "/assets/build.json");
+  Json doc = Json::parse(in, nullptr, false);
+  if (!doc.is_object() || !doc["scenes"].is_array()) return 0;
+  return static_cast<int>(doc["scenes"].size()) - 1;  // index 0 is the boot scene
+}
+
+// How a run is played: the game's own bot where it has one, else one touch on the main menu
+// (a run left alone follows the track to its finish).
+std::vector<std::string> playArgs(const engine::GameHooks& hooks, const std::string& dir) {
+  for (const engine::GameOption& o : hooks.options) {
+    if (o.name == "--autoplay") return {"--autoplay=1"};
+  }
+  const std::string script = dir + "/start.json";
+  std::ofstream(script) << R"({"events": [{"after": "MainMenu", "frame": 30, "tap": [0.5, 0.4]}]})";
+  return {"--input-script", script};
+}
+
+// The modes in which a run is over, one way or another.
+bool runIsOver(const std::string& mode) {
+  return mode != "Waiting" && mode != "Running" && mode != "Hit" && mode != "Fever" &&
+         mode != "Balance" && mode != "Shortcut" && mode != "ChainSwing" && mode != "RotatingSwing";
+}
+
+void printStacks() {
+  std::vector<std::pair<long long, Stack>> top;
+  for (auto& [s, n] : *gStacks) top.emplace_back(n, s);
+  std::sort(top.begin(), top.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  if (top.size() > 12) top.resize(12);
+  for (auto& [n, s] : top) {
+    std::fprintf(stderr, "---- %lld allocations from\n", n);
+    char** names = backtrace_symbols(s.frames, s.depth);
+    // The first frame is this file's operator new.
+    for (int i = 1; i < s.depth; ++i) std::fprintf(stderr, "    %s\n", names[i]);
+    std::free(names);
+  }
+}
+
+// One run of level `level` in this (child) process; what it measured, as JSON.
+Json playLevel(int level, const std::string& quality) {
+  const bool windowed = !quality.empty();
+  const std::string dir =
+      fs::temp_directory_path() / ("hr_whole_game_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  if (windowed) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!std::getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+
+  game::LaunchOptions launch;
+  game::AutoplayOptions autoplay;
+  engine::GameHooks hooks = game::makeGameHooks(launch, autoplay);
+  std::vector<std::string> args = {"--level",  std::to_string(level),     "--data-dir",  dir,
+                                   "--assets", HR_SOURCE_DIR "/assets",   "--log-level", "error",
+                                   "--frames", std::to_string(kMaxFrames)};
+  if (windowed) {
+    args.insert(args.end(), {"--quality", quality, "--fixed-step", "--frame-rate", "0"});
+  } else {
+    args.push_back("--headless");
+  }
+  std::vector<std::string> play = playArgs(hooks, dir);
+  args.insert(args.end(), play.begin(), play.end());
+
+  std::string mode = "Waiting";
+  int modeChanges = 0;
+  int listener = engine::EventLog::addListener([&](const Json& line) {
+    if (line.value("event", "") == "player_mode") {
+      mode = line.value("mode", "");
+      ++modeChanges;
+    }
+  });
+  Json out;
+  engine::Application app(args, "hooprunner", hooks);
+  if (auto exit = app.setUp()) {
+    out["error"] = "the program did not start (exit " + std::to_string(*exit) + ")";
+    return out;
+  }
+  auto* physics = engine::Engine::current().module<engine::PhysicsWorld>();
+  SDL_Window* window = windowed ? SDL_GL_GetCurrentWindow() : nullptr;
+
+  int runFrames = 0;
+  long long allocations = 0, allocatingFrames = 0, measured = 0;
+  double frameSeconds = 0, clearSeconds = 0;
+  uint64_t steps0 = 0;
+  double bullet0 = 0;
+  Clock::duration runWall{};
+  bool ok = true;
+  while (ok) {
+    const bool running = mode != "Waiting";
+    const bool measuring = running && runFrames >= kWarmFrames;
+    if (measuring && measured == 0 && physics) {
+      steps0 = physics->stats().steps;
+      bullet0 = physics->stats().bulletSeconds;
+    }
+    if (measuring) gTracing = gStacks != nullptr;
+    const long long a0 = gAllocations.load(std::memory_order_relaxed);
+    const auto t0 = Clock::now();
+    ok = app.step();
+    if (window) glFinish();
+    const auto t1 = Clock::now();
+    gTracing = false;
+    if (!ok) break;
+    if (running) {
+      ++runFrames;
+      runWall += t1 - t0;
+    }
+    if (measuring) {
+      const long long a = gAllocations.load(std::memory_order_relaxed) - a0;
+      allocations += a;
+      allocatingFrames += a > 0;
+      frameSeconds += seconds(t1 - t0);
+      ++measured;
+      if (window) {
+        // The yardstick, in the same window right after the frame: a bare clear and swap.
+        const auto c0 = Clock::now();
+        glClearColor(0.2f, 0.4f, 0.8f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+        glFinish();
+        clearSeconds += seconds(Clock::now() - c0);
+        if (measured >= kWindowedFrames) break;
+      }
+    }
+    if (running && runIsOver(mode)) break;
+  }
+  engine::EventLog::removeListener(listener);
+  out["level"] = level;
+  out["mode"] = mode;
+  out["runFrames"] = runFrames;
+  out["measured"] = measured;
+  if (measured == 0) out["error"] = "level " + std::to_string(level) + " never ran (" + mode + ")";
+  if (!windowed && !runIsOver(mode) && !out.contains("error")) {
+    out["error"] = "level " + std::to_string(level) + " did not finish: last mode " + mode;
+  }
+  out["gameSecondsPerWallSecond"] = runWall.count() ? runFrames / 60.0 / seconds(runWall) : 0;
+  if (physics && physics->stats().steps > steps0) {
+    const double perStep = (physics->stats().bulletSeconds - bullet0) /
+                           static_cast<double>(physics->stats().steps - steps0);
+    out["frameOverStep"] = perStep > 0 ? frameSeconds / measured / perStep : 0;
+  }
+  out["allocsPerFrame"] = measured ? static_cast<double>(allocations) / measured : 0;
+  out["allocatingFramesPct"] = measured ? 100.0 * allocatingFrames / measured : 0;
+  out["frameMs"] = measured ? 1000 * frameSeconds / measured : 0;
+  out["clearMs"] = measured ? 1000 * clearSeconds / measured : 0;
+  app.shutDown();
+  fs::remove_all(dir);
+  return out;
+}
+
+// The level played in a child process; its figures, or an "error".
+Json inChild(int level, const std::string& quality) {
+  int fds[2];
+  if (pipe(fds) != 0) return {{"error", "no pipe"}};
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    if (std::getenv("HR_ALLOC_TRACE")) gStacks = new std::map<Stack, long long>();
+    std::string text = playLevel(level, quality).dump() + "\n";
+    if (gStacks) printStacks();
+    (void)!write(fds[1], text.data(), text.size());
+    close(fds[1]);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Json figures = Json::parse(text, nullptr, false);
+  if (!figures.is_object()) {
+    return {{"error", "the run of level " + std::to_string(level) + " ended with status " +
+                          std::to_string(status) + " and no figures"}};
+  }
+  return figures;
+}
+
+void BM_WholeGame(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  Json headless, low, high;
+  for (auto _ : state) {
+    headless = inChild(level, "");
+    // A trace is about the headless frames: the windowed runs are left out.
+    if (std::getenv("HR_ALLOC_TRACE")) continue;
+    low = inChild(level, "low");
+    high = inChild(level, "high");
+  }
+  for (const Json* j : {&headless, &low, &high}) {
+    if (j->is_null()) continue;
+    if (j->contains("error")) {
+      state.SkipWithError((*j)["error"].get<std::string>().c_str());
+      return;
+    }
+  }
+  auto ratio = [](const Json& j) {
+    return j.is_object() && j["clearMs"].get<double>() > 0
+               ? j["frameMs"].get<double>() / j["clearMs"].get<double>()
+               : 0.0;
+  };
+  state.counters["game_s_per_wall_s"] = headless["gameSecondsPerWallSecond"].get<double>();
+  state.counters["frame_over_step"] = headless.value("frameOverStep", 0.0);
+  state.counters["allocs_per_frame"] = headless["allocsPerFrame"].get<double>();
+  state.counters["alloc_frames_pct"] = headless["allocatingFramesPct"].get<double>();
+  state.counters["low_ratio"] = ratio(low);
+  state.counters["high_ratio"] = ratio(high);
+  state.counters["high_fps"] = high.is_object() && high["frameMs"].get<double>() > 0
+                                   ? 1000 / high["frameMs"].get<double>()
+                                   : 0;
+  state.SetLabel(headless["mode"].get<std::string>());
+}
+
+const bool registered = [] {
+  for (int level = 1; level <= levelCount(); ++level) {
+    benchmark::RegisterBenchmark("BM_WholeGame", BM_WholeGame)
+        ->Arg(level)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime();
+  }
+  return true;
+}();
+
+}  // namespace
