@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The whole game, level by level: the program itself (boot scene, menus, adverts, the
-// level) started with --level K and played to its finish, a touch on the main menu starting
-// the run (or the game's --autoplay where it has one). One row a level:
+// level) started with --level K, a touch on the main menu starting the run, which then
+// follows its track to the finish (or to the first obstacle it meets). One row a level:
 //
 //   game_s_per_wall_s  game seconds of the run per wall second of its frames, headless
 //   frame_over_step    a headless frame's cost over one Bullet step of the same world (the
@@ -110,12 +110,11 @@ int levelCount() {
   return static_cast<int>(doc["scenes"].size()) - 1;  // index 0 is the boot scene
 }
 
-// How a run is played: the game's own bot where it has one, else one touch on the main menu
-// (a run left alone follows the track to its finish).
-std::vector<std::string> playArgs(const engine::GameHooks& hooks, const std::string& dir) {
-  for (const engine::GameOption& o : hooks.options) {
-    if (o.name == "--autoplay") return {"--autoplay=1"};
-  }
+// How a run is played: one touch on the main menu, as a player starts it; the run then
+// follows the track by itself to its finish, or to the first obstacle it cannot pass. (The
+// game's --autoplay bot plans its route every frame and allocates doing so: its figures
+// would be the bot's, not the game's.)
+std::vector<std::string> playArgs(const std::string& dir) {
   const std::string script = dir + "/start.json";
   std::ofstream(script) << R"({"events": [{"after": "MainMenu", "frame": 30, "tap": [0.5, 0.4]}]})";
   return {"--input-script", script};
@@ -162,7 +161,7 @@ Json playLevel(int level, const std::string& quality) {
   } else {
     args.push_back("--headless");
   }
-  std::vector<std::string> play = playArgs(hooks, dir);
+  std::vector<std::string> play = playArgs(dir);
   args.insert(args.end(), play.begin(), play.end());
 
   std::string mode = "Waiting";

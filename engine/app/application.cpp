@@ -123,6 +123,7 @@ struct Application::State {
   std::unique_ptr<InputRecorder> recorder;
   std::optional<std::string> sdkConfigText;
   std::unique_ptr<LevelWatcher> watcher;
+  bool drawToWindow = false;  // the renderer draws straight into the window's buffer
   SdkConfig sdkConfig;
   std::string assetsDir;
   std::string dataDir;
@@ -391,6 +392,14 @@ std::optional<int> Application::State::openWindow() {
   wo.title = hooks.windowTitle;
   wo.hidden = options.headless;
   wo.targetFrameRate = options.headless ? 0 : options.frameRate;
+#if !defined(__EMSCRIPTEN__)
+  // A window's frames are drawn straight into its buffer, multisampled by the window at
+  // quality high; a run that reads its frames back (screenshots) keeps the frame target,
+  // which holds the frame after the swap.
+  drawToWindow = !options.headless && options.screenshot.empty();
+#endif
+  wo.depthAndStencil = drawToWindow;
+  wo.samples = drawToWindow ? rendererOptionsFor(quality).msaaSamples : 1;
   window = Window::create(wo, error);
   if (!window) return report(kExitFailure, "cannot open a window: " + error);
   return std::nullopt;
@@ -434,7 +443,9 @@ std::optional<int> Application::State::buildEngine() {
   render = &engine->addModule<RenderModule>();
   if (window) {
     std::string error;
-    auto gl = GlRenderer::create(rendererOptionsFor(quality), error);
+    GlRendererOptions ro = rendererOptionsFor(quality);
+    ro.drawToWindow = drawToWindow;
+    auto gl = GlRenderer::create(ro, error);
     if (!gl) return report(kExitFailure, "cannot draw with OpenGL: " + error);
     render->setRenderer(std::move(gl));
     Window* w = window.get();

@@ -573,7 +573,9 @@ struct GlRenderer::State {
     }
   }
 
-  GLuint sceneFbo() const { return msaaFbo ? msaaFbo : frameFbo; }
+  // 0, the window's own buffer, when drawing straight into it.
+  GLuint sceneFbo() const { return direct ? 0 : msaaFbo ? msaaFbo : frameFbo; }
+  bool direct = false;
 
   void ensureShadowMap(int size) {
     if (size == shadowSize && shadowTexture) return;
@@ -776,7 +778,9 @@ void drawOutlines(GlRenderer::State& s, const detail::CameraView& v, int w, int 
 
 void drawSky(GlRenderer::State& s, const detail::CameraView& v, const detail::SceneLighting& l) {
   SkyColors c = skyColors(*v.sky);
-  glDisable(GL_DEPTH_TEST);
+  // At the far plane, where the cleared depth is: drawn where nothing else is.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -1020,6 +1024,24 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   r->_samples = std::clamp(options.msaaSamples, 1, std::max(maxSamples, 1));
+  if (options.drawToWindow) {
+    // The scene needs depth and the outlines stencil: a window made without them keeps
+    // the frame target.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint depth = 0, stencil = 0, samples = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
+                                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    if (depth >= 16 && stencil >= 8) {
+      s.direct = true;
+      r->_drawToWindow = true;
+      r->_samples = std::max(samples, 1);
+    } else {
+      Log::info("renderer: the window has no depth and stencil buffer; drawing to a frame target");
+    }
+  }
   GLint maxTexture = 1024;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
   r->_planOptions.shadows = options.shadows;
@@ -1064,7 +1086,6 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
     case CameraClearFlags::Nothing:
       break;
   }
-  if (v.sky) drawSky(s, v, l);
   if (part) glDisable(GL_SCISSOR_TEST);
 
   // [SECTION] Meshes
@@ -1105,6 +1126,13 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   for (const auto& item : v.opaque) draw(item);
+  // The sky after the opaque meshes, behind them: only the pixels they left empty run its
+  // shader (the ground hides most of a level's sky).
+  if (v.sky) {
+    drawSky(s, v, l);
+    glDepthMask(GL_TRUE);
+    glUseProgram(s.meshProgram);
+  }
   if (!v.outlines.empty()) drawOutlines(s, v, w, h);
   if (!v.transparent.empty()) {
     glUseProgram(s.meshProgram);
@@ -1133,7 +1161,12 @@ void GlRenderer::renderFrame() {
   State& s = *_state;
   detail::buildFramePlan(_plan, _planOptions);
   const int w = Screen::width(), h = Screen::height();
-  s.ensureTargets(w, h, _samples);
+  if (s.direct) {
+    s.width = w;
+    s.height = h;
+  } else {
+    s.ensureTargets(w, h, _samples);
+  }
 
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -1177,13 +1210,16 @@ void GlRenderer::renderFrame() {
   // draw, over everything.
   drawInterfaceViews(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 
-  // [SECTION] Present: one copy to the window (resolving the samples on the way)
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // [SECTION] Present: one copy to the window (resolving the samples on the way), unless
+  // the frame is drawn there already
+  if (!s.direct) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   s.haveFrame = true;
-  s.frameResolved = s.msaaFbo == 0;
+  s.frameResolved = s.direct || s.msaaFbo == 0;
   ++_frames;
 }
 
@@ -1227,7 +1263,8 @@ bool GlRenderer::readFrame(PixelImage& out, std::string& error) const {
   // RGBA is the one read-back format ES guarantees; the frame's alpha is dropped.
   const size_t pixels = static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
   std::vector<uint8_t> bottomUp(pixels * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, s.direct ? 0 : s.frameFbo);
+  if (s.direct) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -20,6 +20,11 @@ struct GlRendererOptions {
   ShadowQuality shadows = ShadowQuality::Map;
   // Texels along a side of the sun's shadow map; clamped to what the driver offers.
   int shadowMapSize = 1024;
+  // Draw straight into the window's own buffer (multisampled by the window when it was made
+  // so) instead of a frame target copied to it at the end: no full-screen copy a frame.
+  // Taken only when the window's buffer has depth and stencil; readFrame then reads the
+  // window's back buffer, which holds the frame only until it is swapped.
+  bool drawToWindow = false;
 };
 
 // What the --quality option chooses.
@@ -40,6 +45,9 @@ class GlRenderer final : public Renderer {
   // The driver's own description, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
   const std::string& deviceName() const { return _deviceName; }
   int msaaSamples() const { return _samples; }
+  // Whether frames go straight into the window's buffer (drawToWindow, and the window
+  // allowed it).
+  bool drawsToWindow() const { return _drawToWindow; }
 
   // Drawn after every camera's view, into the same (multisampled) target with the viewport
   // at Screen's size, before the frame is resolved and presented: the screen-space UI. The
@@ -58,6 +66,7 @@ class GlRenderer final : public Renderer {
   std::unique_ptr<State> _state;
   std::string _deviceName;
   int _samples = 1;
+  bool _drawToWindow = false;
   std::function<void()> _overlay;
 };
 

@@ -66,26 +66,39 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  // The scene has its own depth buffer; the window's buffer only receives the finished frame.
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  // Without depthAndStencil the scene has its own depth buffer and the window's buffer only
+  // receives the finished frame.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.depthAndStencil ? 24 : 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, options.depthAndStencil ? 8 : 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  w->_window =
-      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       std::max(options.width, 1), std::max(options.height, 1), flags);
-  if (!w->_window) {
-    error = fmt::format("cannot open a window ({} video): {}",
-                        SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "no",
-                        SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
-  }
-  w->_context = SDL_GL_CreateContext(w->_window);
-  if (!w->_context) {
+  // With the samples asked for first, then (should the driver refuse them) without.
+  for (int samples : {std::max(options.samples, 1), 1}) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+    w->_window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(options.width, 1), std::max(options.height, 1), flags);
+    if (!w->_window) {
+      error = fmt::format("cannot open a window ({} video): {}",
+                          SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "no",
+                          SDL_GetError());
+      if (samples > 1) continue;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return nullptr;
+    }
+    w->_context = SDL_GL_CreateContext(w->_window);
+    if (w->_context) break;
     error = fmt::format("cannot make {} context: {}", kContextName, SDL_GetError());
-    return nullptr;  // the destructor closes the window
+    if (samples == 1) return nullptr;  // the destructor closes the window
+    SDL_DestroyWindow(w->_window);
+    w->_window = nullptr;
   }
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+  if (!w->_context) return nullptr;
+  error.clear();
   SDL_GL_MakeCurrent(w->_window, w->_context);
   keepGlDriverLoaded();
 #if defined(__EMSCRIPTEN__)

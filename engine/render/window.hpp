@@ -27,6 +27,11 @@ struct WindowOptions {
   int targetFrameRate = 60;
   // Not shown on screen (tools and tests still get a full context).
   bool hidden = false;
+  // A depth and stencil buffer of the window's own, and its multisampling (1: none), for a
+  // renderer that draws straight into it. A window that cannot have the samples is made
+  // without them.
+  bool depthAndStencil = false;
+  int samples = 1;
 };
 
 class Window {

@@ -15,7 +15,8 @@ namespace engine::test {
 // `preferDisplay`: a display (Xvfb) first when there is one, as the game's own windowed
 // screenshots are drawn.
 inline std::unique_ptr<Window> openOffscreenWindow(std::string& error, int width = 540,
-                                                   int height = 960, bool preferDisplay = false) {
+                                                   int height = 960, bool preferDisplay = false,
+                                                   bool depthAndStencil = false, int samples = 1) {
   const char* given = std::getenv("SDL_VIDEODRIVER");
   const std::string original = given ? given : "";
   std::vector<std::string> drivers = {"offscreen"};
@@ -33,6 +34,8 @@ inline std::unique_ptr<Window> openOffscreenWindow(std::string& error, int width
   o.hidden = true;
   o.vsync = false;
   o.targetFrameRate = 0;
+  o.depthAndStencil = depthAndStencil;
+  o.samples = samples;
   std::string reasons;
   std::unique_ptr<Window> w;
   for (const std::string& d : drivers) {
