@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/storage/sqlite_key_value_store.hpp"
 #include "tests/program/run_program.hpp"
 
 using nlohmann::json;
@@ -169,6 +170,64 @@ TEST_F(DanceFinishTest, ASwipeCollectsTheDancersForTheirDiamondsThenTheThemeUnlo
   EXPECT_EQ(cashAt(*next) - cashAt(*claim + 1), 50);
   EXPECT_NEAR(frameOf(*next) - frameOf(*claim), 120, 3);
   EXPECT_FALSE(find("menu_shown", "menu", "EndLevelMenu", *finish));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DanceFinishTest, AfterTenLevelsTheContinueButtonBringsTheInterstitialThenTheEndLevelMenu) {
+  // A player with ten levels behind them: the dance finish ends on the game menu's continue
+  // button instead of the theme unlocker.
+  {
+    auto store = engine::SqliteKeyValueStore::open(path("data") + "/prefs.sqlite3");
+    ASSERT_TRUE(store);
+    store->setInt("globalSettingsInitialized", 1);
+    store->setInt("soundOn", 1);
+    store->setInt("vibrationOn", 1);
+    store->setInt("totalLevelsPassed", 10);
+  }
+  const std::string script = R"({"events": [{"frame": 420, "tap": [0.5, 0.4]},
+      {"frame": 2650, "drag": {"from": [0.01, 0.6], "to": [0.75, 0.63], "frames": 40}},
+      {"frame": 2900, "tap": [0.5, 0.198]},
+      {"after": "EndLevelMenu", "frame": 30, "tap": )" +
+                             std::string(kClaim) + "}]}";
+  program::writeFile(path("script.json"), script);
+  program::writeFile(path("sdk.json"), R"({"interstitialReadyAfter": 0, "advertDuration": 0.5})");
+  auto r =
+      program::run({"--headless", "--frames", "3300", "--data-dir", path("data"), "--event-log",
+                    path("log.jsonl"), "--input-script", path("script.json"), "--sdk-config",
+                    path("sdk.json"), "--assets", assetsDir(), "--level", "1"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  events = program::readEventLog(path("log.jsonl"));
+  auto finish = find("player_mode", "mode", "DanceFinish");
+  ASSERT_TRUE(finish);
+  // The continue tap asks for the level-end interstitial; the menu comes once it has closed.
+  std::optional<size_t> inter;
+  for (size_t i = *finish; i < events.size(); ++i) {
+    const json& e = events[i];
+    if (e["event"] == "publisher" && e["call"] == "showInterstitial" &&
+        e["location"] == "LevelEnded" && e["result"] == "closed") {
+      inter = i;
+      break;
+    }
+  }
+  ASSERT_TRUE(inter) << "no interstitial at LevelEnded after the finish";
+  EXPECT_GE(frameOf(*inter), 2901) << "not before the continue button's tap";
+  auto menu = find("menu_shown", "menu", "EndLevelMenu", *finish);
+  ASSERT_TRUE(menu);
+  EXPECT_GT(*menu, *inter);
+  EXPECT_NEAR(frameOf(*menu), frameOf(*inter), 1);
+  // No theme unlocker: nothing paid and nothing loaded between the finish and the menu.
+  EXPECT_FALSE(find("sound", "name", "claim", *finish).value_or(SIZE_MAX) < *menu);
+  EXPECT_FALSE(find("scene_loaded", {}, {}, *finish).value_or(SIZE_MAX) < *menu);
+  // The claim pays the fixed reward and the next level follows after its delay.
+  auto claim = find("sound", "name", "claim", *menu);
+  ASSERT_TRUE(claim);
+  auto next = find("scene_loaded", {}, {}, *claim);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(cashAt(*next) - cashAt(*menu + 1), 15);
+  EXPECT_NEAR(frameOf(*next) - frameOf(*claim), 120, 3);
 }
 
 }  // namespace
