@@ -11,6 +11,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/sprite.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_tweens.hpp"
 #include "game/ui/ui_cash.hpp"
@@ -163,8 +164,12 @@ void UIPlayerSilhouettes::updateSilhouette() {
   // A damaged negative index still names a silhouette.
   int k = 0;
   if (count > 0) k = ((storedInt(kIndexKey) % count) + count) % count;
-  for (int i = 0; i < count; ++i) {
-    if (engine::GameObject* o = _silhouetteSprites[i].get()) o->setActive(i == k);
+  if (count > 0 && _silhouetteSprites[static_cast<size_t>(k)]) {
+    for (engine::Image* image : {_backgroundSilhouette.get(), _foregroundSilhouette.get()}) {
+      if (!image) continue;
+      image->setSprite(_silhouetteSprites[static_cast<size_t>(k)].shared());
+      image->setNativeSize();
+    }
   }
   _fillTween.kill();
   _countTween.kill();

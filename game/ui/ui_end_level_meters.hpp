@@ -10,6 +10,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/object.hpp"
+#include "engine/data/asset_ref.hpp"
 #include "engine/data/component_macro.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/ui/ui_element.hpp"
@@ -18,6 +19,7 @@ namespace engine {
 class Button;
 class GameObject;
 class Image;
+class Sprite;
 class Text;
 }  // namespace engine
 
@@ -87,9 +89,8 @@ class UIPlayerSilhouettes : public engine::Component, public IUIElement {
   float _fillAnimationDuration = 1.0f;
   engine::Ref<engine::Image> _backgroundSilhouette;
   engine::Ref<engine::Image> _foregroundSilhouette;
-  // The silhouettes shown in turn, drawn as images; the current one is switched on on both
-  // the background and the foreground.
-  std::vector<engine::Ref<engine::GameObject>> _silhouetteSprites;
+  // The silhouettes shown in turn; the current one is put on both images.
+  std::vector<engine::AssetRef<engine::Sprite>> _silhouetteSprites;
   engine::Ref<engine::Text> _filledPercentLabel;
 
   engine::Tween _fillTween;

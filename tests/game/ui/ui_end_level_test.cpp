@@ -19,6 +19,7 @@
 #include "engine/tween/tween_module.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/sprite_file.hpp"
 #include "engine/ui/text.hpp"
 #include "game/flow/game_controller.hpp"
 #include "game/ui/ui_cash.hpp"
@@ -302,22 +303,38 @@ TEST_F(EndLevelTest, TheSilhouetteMeterMovesToTheNextSilhouetteWhenFullAndWrapsR
     {"name": "Silhouettes", "components": [
        {"type": "RectTransform"},
        {"type": "UIPlayerSilhouettes", "fields": {"_fillPercentDelta": 50, "_fillAnimationDuration": 0.2,
-          "_silhouetteSprites": [{"ref": 2}, {"ref": 3}]}}],
-     "children": [{"name": "A", "id": 2, "components": [{"type": "RectTransform"}]},
-                  {"name": "B", "id": 3, "components": [{"type": "RectTransform"}]}]}]})";
+          "_backgroundSilhouette": {"ref": 2}, "_foregroundSilhouette": {"ref": 3},
+          "_silhouetteSprites": ["sprites/skin_1.json", "sprites/lock.json"]}}],
+     "children": [{"name": "Back", "id": 2, "components": [{"type": "RectTransform"}, {"type": "Image"}]},
+                  {"name": "Front", "id": 3, "components": [{"type": "RectTransform"},
+                     {"type": "Image", "fields": {"type": "Filled", "fillMethod": "Vertical"}}]}]}]})";
   engine::GameObject* s = game::test::loadScene(kSilhouettes);
   auto* meter = s->getComponent<game::UIPlayerSilhouettes>();
+  auto* back = find(s, "Back")->getComponent<engine::Image>();
+  auto* front = find(s, "Front")->getComponent<engine::Image>();
+  std::string error;
+  const auto a = engine::SpriteFile::load("sprites/skin_1.json", error);
+  const auto b = engine::SpriteFile::load("sprites/lock.json", error);
+  ASSERT_TRUE(a && b) << error;
   struct Step {
     bool aShown;
     int index, percent;
+    float fill;
   };
   // Two silhouettes, two levels each: A, A, B, B, then A again.
-  const Step steps[] = {{true, 0, 50}, {true, 1, 0}, {false, 1, 50}, {false, 2, 0}, {true, 2, 50}};
+  const Step steps[] = {{true, 0, 50, 0.5f},
+                        {true, 1, 0, 1.0f},
+                        {false, 1, 50, 0.5f},
+                        {false, 2, 0, 1.0f},
+                        {true, 2, 50, 0.5f}};
   for (const Step& step : steps) {
     meter->updateSilhouette();
     world->run(0.3);
-    EXPECT_EQ(find(s, "A")->activeSelf(), step.aShown);
-    EXPECT_EQ(find(s, "B")->activeSelf(), !step.aShown);
+    const auto& shown = step.aShown ? a : b;
+    EXPECT_EQ(back->sprite(), shown);
+    EXPECT_EQ(front->sprite(), shown);
+    EXPECT_EQ(front->rectTransform()->rect().size(), shown->nativeSize()) << "at its native size";
+    EXPECT_NEAR(front->fillAmount(), step.fill, 1e-4f);
     EXPECT_EQ(store.getInt("SilhouetteIndex"), step.index);
     EXPECT_EQ(store.getInt("SilhouetteFilledPercent"), step.percent);
   }
