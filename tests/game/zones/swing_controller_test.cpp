@@ -11,6 +11,7 @@
 #include "engine/physics/hinge_joint.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/text.hpp"
 #include "game/hoops/hoop.hpp"
 #include "game/hoops/obstacle.hpp"
@@ -160,6 +161,21 @@ TEST(SwingController, TheRailRunsFromTheMarkerAlongTheOffsetTurnedIntoTheZonesAx
   EXPECT_LT(glm::distance(run.zone->SwingTargetPoint(), p1), 1e-4f);
   // 14 ÷ 6 short of the end, back along the rail.
   EXPECT_LT(glm::distance(run.zone->SwingTargetPoint2(), p1 - Vector3(14.0f / 6.0f, 0, 0)), 1e-4f);
+}
+
+TEST(SwingController, TheCounterIsASignOverTheWallNotASkyOfText) {
+  ChainRun run;
+  engine::GameObject* counter = run.child("Counter");
+  ASSERT_NE(counter, nullptr);
+  auto* canvas = counter->getComponent<engine::Canvas>();
+  ASSERT_NE(canvas, nullptr);
+  // Canvas units times the object's scale: a board a couple of metres wide, with digits
+  // under a metre tall.
+  const float scale = counter->transform().lossyScale().x;
+  EXPECT_GT(canvas->worldSize().x * scale, 1.5f);
+  EXPECT_LT(canvas->worldSize().x * scale, 4.0f);
+  EXPECT_LT(run.counter().fontSize() * scale, 1.2f);
+  EXPECT_EQ(run.counter().text(), "0/5");
 }
 
 TEST(SwingController, AZeroAccelerationDivisorIsNamedAndTheZoneStaysFinite) {
