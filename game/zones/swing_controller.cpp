@@ -9,6 +9,7 @@
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
 #include "engine/data/type_registry.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/hinge_joint.hpp"
 #include "engine/physics/layer_mask.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -297,6 +298,13 @@ void SwingController::setCounterColor(const engine::Color& color) {
 
 // [SECTION] The swing
 
+float SwingController::hangingHeight(const Player& player) {
+  const auto* body = player.getComponent<engine::CapsuleCollider>();
+  if (!body || body->direction() != 1) return 0.0f;
+  const float scale = player.transform().lossyScale().y;
+  return (body->center().y + body->height() * 0.5f) * scale;
+}
+
 void SwingController::activateSwingWithPlayer(Player* player) {
   if (!player) return;
   // Already hanging: a second grab would hang a second joint on the character.
@@ -312,6 +320,10 @@ void SwingController::activateSwingWithPlayer(Player* player) {
     if (engine::HingeJoint* template_ = last->HingeJoint()) {
       hinge.setSolverIterations(template_->solverIterations());
     }
+    // The character hangs by its raised hands, just over the top of its body, so that the
+    // hands stay on the ring whichever way the ring turns; hung by its feet, the whole
+    // character would swing round the ring on a lever as long as itself.
+    hinge.setAnchor({0, hangingHeight(*player), 0});
     hinge.setConnectedBody(last->Rigidbody());
     hinge.setAutoConfigureConnectedAnchor(false);
     hinge.setConnectedAnchor(_playerHingeJointOffset);

@@ -72,6 +72,8 @@ class SwingController : public engine::Component {
   void setCounterColor(const engine::Color& color);
   static void flipFlags(engine::Transform* flags, float duration);
   engine::Vector3 railUp() const;
+  // Where on the character its hinge holds it: the top of its body, in its own axes.
+  static float hangingHeight(const Player& player);
 
   engine::Ref<Obstacle> _obstacle;
   engine::Ref<PlayerTrigger> _activationTrigger;

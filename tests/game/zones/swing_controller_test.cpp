@@ -305,7 +305,8 @@ TEST(SwingController, GrabbingHangsTheCharacterOnTheFreeEndAndTheAnchorSlides) {
   ASSERT_NE(hinge, nullptr);
   EXPECT_EQ(hinge->connectedBody(), last->Rigidbody());
   EXPECT_FALSE(hinge->autoConfigureConnectedAnchor());
-  EXPECT_LT(glm::distance(hinge->connectedAnchor(), Vector3(0, -0.365f, -2.068f)), 1e-4f);
+  EXPECT_LT(glm::distance(hinge->connectedAnchor(), Vector3(0, 0, -0.35f)), 1e-4f);
+  EXPECT_LT(glm::distance(hinge->anchor(), Vector3(0, 1.8f, 0)), 1e-4f) << "by its hands";
   EXPECT_TRUE(hinge->isConnected());
   EXPECT_FALSE(last->Rigidbody()->isKinematic()) << "the free end swings now";
   EXPECT_TRUE(run.zone->AnchorJoint()->Rigidbody()->isKinematic());
@@ -384,14 +385,17 @@ TEST(SwingController, TheChainHoldsItsLengthAndTheCharacterCrossesThePoolClearOf
     run.world.tick();
     const std::vector<SwingJoint*> links = run.links();
     if (links.empty()) break;  // burst at the end of this frame
-    for (size_t i = 1; i < links.size(); ++i) {
+    // From the second link down: the kinematic anchor is placed before each step and the
+    // first link follows it within the step, so their transforms are a step's travel apart.
+    for (size_t i = 2; i < links.size(); ++i) {
       const float d =
           glm::distance(links[i]->transform().position(), links[i - 1]->transform().position());
       worstLink = std::max(worstLink, std::fabs(d - 0.6f));
     }
     const Vector3 p = run.player->transform().position();
-    worstHang = std::max(worstHang,
-                         std::fabs(glm::distance(p, links.back()->transform().position()) - 2.1f));
+    // The hands, just over the body, stay on the free end's rim whichever way it turns.
+    const Vector3 rim = links.back()->transform().transformPoint({0, 0, -0.35f});
+    worstHang = std::max(worstHang, glm::distance(p + Vector3(0, 1.8f, 0), rim));
     if (p.z > kZone.z + 1.5f && p.z < kZone.z + 10.5f)
       lowestOverPool = std::min(lowestOverPool, p.y);
     fastest = std::max(fastest, glm::length(run.body().velocity()));
