@@ -70,6 +70,8 @@ xshot fitfat_level3.png 1000 --level 3
 # Level 1's rotating swing, a drag to the right just after the grab.
 echo '{"events": [{"frame": 420, "tap": [0.5, 0.45]}, {"frame": 2130, "drag": {"from": [0.5, 0.3], "to": [0.75, 0.3], "frames": 8}}]}' >"$tmp/swing.json"
 xshot swing_rotating.png 2175 --level 1 --input-script "$tmp/swing.json"
+# Level 2's swing chain mid-swing over its pool.
+xshot swing_chain.png 1645 --level 2
 # Level 2's collector gate as its triggers take their chunks, then as its doors open.
 xshot swing_collector.png 690 --level 2
 xshot swing_collector_open.png 738 --level 2
