@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/game_object.hpp"
 #include "engine/data/resources.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/particle_system.hpp"
 
 namespace engine {
 
@@ -183,6 +186,22 @@ void Materials::add(std::string_view path, std::shared_ptr<Material> material) {
 }
 
 std::string Materials::pathOf(const Material* material) { return Resources::pathOf(material); }
+
+std::shared_ptr<Material> Materials::instantiateUnder(GameObject& root,
+                                                      const std::shared_ptr<Material>& shared) {
+  if (!shared) return nullptr;
+  std::shared_ptr<Material> copy = shared->clone();
+  for (MeshRenderer* r : root.getComponentsInChildren<MeshRenderer>(true)) {
+    const auto& slots = r->sharedMaterials();
+    for (size_t i = 0; i < slots.size(); ++i) {
+      if (slots[i] == shared) r->setMaterial(copy, i);
+    }
+  }
+  for (ParticleSystem* ps : root.getComponentsInChildren<ParticleSystem>(true)) {
+    if (ps->sharedMaterial() == shared) ps->setSharedMaterial(copy);
+  }
+  return copy;
+}
 
 void Materials::clearCache() { Resources::clearCache<Material>(); }
 

@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class GameObject;
+
 class Materials {
  public:
   // The material of `path` (under the assets folder, ".json" optional): the
@@ -30,6 +32,14 @@ class Materials {
   // The path a cached material was loaded or added under; empty for one made in code (or
   // an instance of a renderer).
   static std::string pathOf(const Material* material);
+  // One copy of `shared` put in its place on every mesh renderer slot and particle system
+  // under `root` (inactive ones too) that draws it, and returned (a copy even when none
+  // does). A component that animates a material of its own objects writes the copy: the
+  // asset, the next load of the level and everything else drawing the asset keep their
+  // look, and the objects that shared the asset still share one material, so they still
+  // batch. The copy ends with the last renderer and owner holding it. Null for null.
+  static std::shared_ptr<Material> instantiateUnder(GameObject& root,
+                                                    const std::shared_ptr<Material>& shared);
   // Forgets every cached material (renderers keep theirs).
   static void clearCache();
 };

@@ -186,7 +186,7 @@ void HoopsController::awake() {
 int HoopsController::HoopsCount() const { return countPresent(_hoops); }
 
 const std::shared_ptr<engine::Material>& HoopsController::HoopMaterial() const {
-  return _hoopMaterial.shared();
+  return _hoopMaterialInstance ? _hoopMaterialInstance : _hoopMaterial.shared();
 }
 
 engine::Color HoopsController::RandomHoopColor() const {
@@ -313,7 +313,8 @@ void HoopsController::connectTo(PlayerModel* model) {
 
 void HoopsController::updateHoopMaterialTexture() {
   if (_hoopTextures.empty() || !_hoopMaterial) return;
-  _hoopMaterial->setTexture(_hoopTextures[static_cast<size_t>(
+  if (!_hoopMaterialInstance) _hoopMaterialInstance = _hoopMaterial->clone();
+  _hoopMaterialInstance->setTexture(_hoopTextures[static_cast<size_t>(
       engine::Random::range(0, static_cast<int>(_hoopTextures.size())))]);
 }
 

@@ -112,6 +112,8 @@ class HoopsController : public engine::Component {
   HoopsRotationPoint* LeftHandPoint() const { return _leftHandPoint.RotationPoint.get(); }
   HoopsRotationPoint* RightHandPoint() const { return _rightHandPoint.RotationPoint.get(); }
   const std::vector<engine::Color>& HoopColors() const { return _hoopColors; }
+  // What new hoops wear: this controller's copy once it has given the hoops a texture of
+  // their own, else the asset.
   const std::shared_ptr<engine::Material>& HoopMaterial() const;
   engine::Color RandomHoopColor() const;
   // Throws the hoop it is given off the body.
@@ -171,6 +173,8 @@ class HoopsController : public engine::Component {
   std::vector<engine::Color> _hoopColors;
   std::vector<std::shared_ptr<engine::Texture>> _hoopTextures;
   engine::AssetRef<engine::Material> _hoopMaterial;
+  // Made on the first texture change, so the asset (worn by props too) keeps its own.
+  std::shared_ptr<engine::Material> _hoopMaterialInstance;
 
   engine::RoutineHandle _addHoopsRoutine;
   std::vector<engine::Ref<Hoop>> _hoops;

@@ -59,8 +59,8 @@ void LocalGameController::changeColor() {
   engine::RenderSettings::setFogStartDistance(_fogStart);
   engine::RenderSettings::setFogEndDistance(_fogEnd);
   if (engine::MeshRenderer* fog = _fog.get()) {
-    // The shared material: every renderer of the fog wall takes the colour.
-    if (auto material = fog->sharedMaterial()) material->setColor(_fogColor);
+    // The wall's own copy: the asset keeps its colour for the next level.
+    if (auto material = fog->material()) material->setColor(_fogColor);
   }
   if (engine::Camera* camera = engine::Camera::main()) camera->setBackgroundColor(_fogColor);
 }

@@ -18,6 +18,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/materials.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/virtual_camera.hpp"
 #include "engine/tween/tweens.hpp"
@@ -305,9 +306,13 @@ void FinishZoneV1::awake() {
     }
   }
   if (_marker) _marker->gameObject().setActive(false);
-  if (!_availableColorsToChange.empty()) {
-    for (auto& material : _materialsToChange) {
-      if (material) material->setColor(_availableColorsToChange.front());
+  _changedMaterials.clear();
+  for (auto& material : _materialsToChange) {
+    if (!material) continue;
+    _changedMaterials.push_back(
+        engine::Materials::instantiateUnder(gameObject(), material.shared()));
+    if (!_availableColorsToChange.empty()) {
+      _changedMaterials.back()->setColor(_availableColorsToChange.front());
     }
   }
   if (_showCrowdAtStart) showCrowd();
@@ -445,7 +450,7 @@ void FinishZoneV1::onDanceModelReacted(bool positive) {
   if (helper) helper->hide();
   // Not stopped from inside itself: a negative reaction raised by the routine lets it see
   // `_finished` and end on its own.
-  for (auto& material : _materialsToChange) startColorRoutine(material.shared());
+  for (auto& material : _changedMaterials) startColorRoutine(material);
   _followUpCall = engine::Tweens::delayedCall(
       *this, 1.0f,
       [this] {

@@ -6,6 +6,7 @@
 // camera turns and the level moves on to its end.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -162,6 +163,9 @@ class FinishZoneV1 : public engine::Component {
   engine::Vector3 _cameraLookAtOffset{0, 0, 0};
   float _localVcamTargetRotationSpeed = 1.0f;
   std::vector<engine::AssetRef<engine::Material>> _materialsToChange;
+  // The stage's own copies of those, one per asset, worn by the renderers below the zone:
+  // the colours change on these, never on the assets.
+  std::vector<std::shared_ptr<engine::Material>> _changedMaterials;
   std::vector<engine::Color> _availableColorsToChange;
   float _colorChangeSpeedMin = 0.0f;
   float _colorChangeSpeedMax = 1.0f;

@@ -7,6 +7,7 @@
 #include "engine/data/type_registry.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/material_tweens.hpp"
+#include "engine/render/materials.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
 
@@ -21,6 +22,10 @@ void SwingTarget::reflect(engine::TypeBuilder<SwingTarget>& t) {
       .field("_changeVfxColorTimer", &SwingTarget::_changeVfxColorTimer)
       .operation("activate", &SwingTarget::activate)
       .operation("deactivate", &SwingTarget::deactivate);
+}
+
+void SwingTarget::awake() {
+  _vfxInstance = engine::Materials::instantiateUnder(gameObject(), _vfxMaterial.shared());
 }
 
 void SwingTarget::activate() {
@@ -52,13 +57,13 @@ void SwingTarget::update() {
   _elapsed += engine::Time::deltaTime();
   if (_elapsed < _changeVfxColorTimer) return;
   _elapsed = 0.0f;
-  if (!_vfxMaterial || _vfxColors.empty()) return;
+  if (!_vfxInstance || _vfxColors.empty()) return;
   const auto& c = _vfxColors[static_cast<size_t>(
       engine::Random::range(0, static_cast<int>(_vfxColors.size())))];
   // One change at a time: the next one starts from wherever this one got to.
   _colorTween.kill(false);
-  _colorTween = engine::MaterialTweens::colorTo(_vfxMaterial.shared(), c, _changeVfxColorTimer)
-                    .setTarget(this);
+  _colorTween =
+      engine::MaterialTweens::colorTo(_vfxInstance, c, _changeVfxColorTimer).setTarget(this);
 }
 
 void SwingTarget::onDestroy() { _colorTween.kill(false); }

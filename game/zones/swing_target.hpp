@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The glowing marker that rides a swing zone's rail. While a swing runs it plays the
-// particles of its holder and walks their material through a list of colours.
+// particles of its holder and walks its own copy of the effect material (worn by every
+// renderer below it that drew the asset) through a list of colours.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -29,6 +31,7 @@ class SwingTarget : public engine::Component {
   void deactivate();
 
  protected:
+  void awake() override;
   void update() override;
   void onDestroy() override;
 
@@ -42,6 +45,8 @@ class SwingTarget : public engine::Component {
   // Each child of the holder carries one particle system.
   engine::Ref<engine::Transform> _vfxHolder;
   engine::AssetRef<engine::Material> _vfxMaterial;
+  // What the colours are walked on: the asset stays as loaded.
+  std::shared_ptr<engine::Material> _vfxInstance;
   // Seconds between two colour changes, and the length of each change.
   float _changeVfxColorTimer = 0.1f;
   bool _isActive = false;

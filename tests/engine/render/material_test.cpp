@@ -12,6 +12,7 @@
 #include "engine/data/resources.hpp"
 #include "engine/render/materials.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/particle_system.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;
@@ -86,6 +87,44 @@ TEST(MeshRendererMaterials, InstancesArePerSlot) {
   EXPECT_FALSE(r.hasInstance(0));
   EXPECT_EQ(trim->color(), Colors::white);
   EXPECT_EQ(r.material(5), nullptr);
+}
+
+// A zone animating the material of its own objects: everything below it that drew the
+// asset wears one common copy; the asset and what lies outside the zone keep theirs.
+TEST(MeshRendererMaterials, InstantiateUnderGivesTheObjectsBelowOneCopyAndLeavesTheAsset) {
+  TestWorld world;
+  auto glow = std::make_shared<Material>("Glow");
+  glow->setColor({0, 1, 0, 1});
+  auto other = std::make_shared<Material>("Other");
+  GameObject* zone = world.create("Zone");
+  auto& lamp = world.create("Lamp", &zone->transform())->addComponent<MeshRenderer>();
+  lamp.setSharedMaterials({other, glow});
+  GameObject* hidden = world.create("Hidden", &lamp.transform());
+  auto& hiddenRenderer = hidden->addComponent<MeshRenderer>();
+  hiddenRenderer.setSharedMaterial(glow);
+  hidden->setActive(false);
+  auto& sparks = world.create("Sparks", &lamp.transform())->addComponent<ParticleSystem>();
+  sparks.setSharedMaterial(glow);
+  auto& outside = world.create("Outside")->addComponent<MeshRenderer>();
+  outside.setSharedMaterial(glow);
+
+  auto copy = Materials::instantiateUnder(*zone, glow);
+  ASSERT_TRUE(copy);
+  ASSERT_NE(copy, glow);
+  copy->setColor({1, 0, 0, 1});
+
+  EXPECT_EQ(lamp.sharedMaterials()[0], other) << "a slot drawing another material is left";
+  EXPECT_EQ(lamp.sharedMaterials()[1], copy);
+  EXPECT_EQ(hiddenRenderer.sharedMaterial(), copy) << "inactive objects take it too";
+  EXPECT_EQ(sparks.sharedMaterial(), copy);
+  EXPECT_EQ(outside.sharedMaterial(), glow);
+  EXPECT_EQ(glow->color(), Color(0, 1, 0, 1));
+  EXPECT_EQ(Materials::instantiateUnder(*zone, nullptr), nullptr);
+
+  // A renderer's own write still makes its own copy, from the zone's.
+  lamp.material(1)->setColor({0, 0, 1, 1});
+  EXPECT_EQ(copy->color(), Color(1, 0, 0, 1));
+  EXPECT_EQ(hiddenRenderer.sharedMaterial()->color(), Color(1, 0, 0, 1));
 }
 
 class MaterialFiles : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/materials.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/tween/tween_module.hpp"
 #include "game/player/player.hpp"
@@ -51,9 +52,12 @@ TEST_F(LocalGameControllerTest, BeforeTheFirstFrameTheLevelGetsItsSkyAndFog) {
   world.tick();
   const engine::Color expected{0.2f, 0.4f, 0.6f, 1.0f};
   EXPECT_EQ(engine::RenderSettings::skybox(), sky);
+  auto* wall = engine::findObjectOfType<engine::MeshRenderer>();
+  ASSERT_TRUE(wall);
+  EXPECT_EQ(fog->color(), engine::Colors::white) << "the asset is the next level's too";
   for (int i = 0; i < 4; ++i) {
     EXPECT_NEAR(engine::RenderSettings::fogColor()[i], expected[i], 1e-3f);
-    EXPECT_NEAR(fog->color()[i], expected[i], 1e-3f) << "the shared material of the fog mesh";
+    EXPECT_NEAR(wall->sharedMaterial()->color()[i], expected[i], 1e-3f) << "the wall's own copy";
     EXPECT_NEAR(engine::Camera::main()->backgroundColor()[i], expected[i], 1e-3f);
   }
   EXPECT_FLOAT_EQ(engine::RenderSettings::fogStartDistance(), 30);
