@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/core/game_object.hpp"
 #include "engine/core/prefab.hpp"
 #include "engine/core/random.hpp"
@@ -63,25 +65,63 @@ engine::Text* UIScoreBonusText::spawnScore(int score) {
   return text;
 }
 
-void UIScoreBonusText::rise(engine::Text& label, float scale, float height) {
+namespace {
+// Seconds a score is shown, and the last part of them over which it fades out.
+constexpr float kRiseSeconds = 1.0f;
+constexpr float kFadeSeconds = 0.4f;
+}  // namespace
+
+void UIScoreBonusText::rise(engine::Text& label, float scale, float height, bool stacked) {
   engine::GameObject& object = label.gameObject();
   auto* rect = object.getComponent<engine::RectTransform>();
-  engine::Tweens::scaleTo(object.transform(), scale, 1.0f).setEase(engine::Ease::InQuad);
-  engine::Ref<engine::RectTransform> ref(rect);
-  float endY = rect->anchoredPosition().y + height;
+  engine::Tweens::scaleTo(object.transform(), scale, kRiseSeconds).setEase(engine::Ease::InQuad);
+  std::erase_if(_rising, [](const std::shared_ptr<Rising>& r) { return !r->label; });
+  auto rising = std::make_shared<Rising>();
+  rising->label = engine::Ref<engine::Text>(&label);
+  rising->startY = rect->anchoredPosition().y;
+  rising->height = height;
+  rising->alpha = label.color().a;
+  rising->stacked = stacked;
+  if (stacked) {
+    // Newest first: each stacked score keeps at least a line above the one below it.
+    const float line = std::max(rect->size().y, label.fontSize());
+    float below = rising->startY;
+    for (auto it = _rising.rbegin(); it != _rising.rend(); ++it) {
+      Rising& r = **it;
+      if (!r.stacked) continue;
+      if (r.y() < below + line) {
+        r.lift += below + line - r.y();
+        r.place();
+      }
+      below = r.y();
+    }
+  }
+  _rising.push_back(rising);
   engine::Tweens::floatTo(
-      *rect, [ref] { return ref ? ref->anchoredPosition().y : 0.0f; },
-      [ref](const float& y) {
-        if (ref) ref->setAnchoredPositionY(y);
+      *rect, [rising] { return rising->progress; },
+      [rising](const float& t) {
+        rising->progress = t;
+        rising->place();
       },
-      endY, 1.0f)
-      .onComplete([ref] {
-        if (ref) engine::destroy(&ref->gameObject());
+      1.0f, kRiseSeconds)
+      // Linear: stacked scores rising at one speed keep their spacing.
+      .setEase(engine::Ease::Linear)
+      .onComplete([rising] {
+        if (rising->label) engine::destroy(&rising->label->gameObject());
       });
 }
 
+void UIScoreBonusText::Rising::place() const {
+  engine::Text* text = label.get();
+  if (!text) return;
+  text->gameObject().getComponent<engine::RectTransform>()->setAnchoredPositionY(y());
+  engine::Color c = text->color();
+  c.a = alpha * std::clamp((1.0f - progress) * kRiseSeconds / kFadeSeconds, 0.0f, 1.0f);
+  text->setColor(c);
+}
+
 void UIScoreBonusText::addScore(int score) {
-  if (engine::Text* label = spawnScore(score)) rise(*label, 0.75f, 300.0f);
+  if (engine::Text* label = spawnScore(score)) rise(*label, 0.75f, 300.0f, true);
 }
 
 void UIScoreBonusText::addScore(int score, const engine::Vector3& worldPosition) {
@@ -89,7 +129,7 @@ void UIScoreBonusText::addScore(int score, const engine::Vector3& worldPosition)
   if (!label) return;
   label->gameObject().getComponent<engine::RectTransform>()->setAnchoredPosition(
       worldToCanvasPosition(worldPosition));
-  rise(*label, 0.5f, 200.0f);
+  rise(*label, 0.5f, 200.0f, false);
 }
 
 engine::Text* UIScoreBonusText::spawnText(const std::string& text) {

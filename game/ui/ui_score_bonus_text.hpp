@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Floating texts of a run: "+1" for every hoop picked up, scores over a point of the world,
 // and praise words that pop up with a wobble. Each text removes itself when its animation
-// ends.
+// ends. Scores rise and fade on their own; a "+1" appearing under one still low in its rise
+// pushes it (and those above it) up a line, so a quick run of pickups reads as a column.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,7 +51,7 @@ class UIScoreBonusText : public engine::Component, public IUIElement {
  private:
   engine::Text* spawnScore(int score);
   engine::Text* spawnText(const std::string& text);
-  void rise(engine::Text& label, float scale, float height);
+  void rise(engine::Text& label, float scale, float height, bool stacked);
   void wobble(engine::Text& label);
   const engine::Camera* camera() const;
 
@@ -58,6 +60,22 @@ class UIScoreBonusText : public engine::Component, public IUIElement {
   engine::PrefabRef _bonusTextLabelPrefab;
   std::vector<std::string> _greatTextArray;
   engine::Ref<engine::Camera> _mainCamera;
+
+  // A score in flight: it rises `height` canvas units over its life from `startY`, plus
+  // the `lift` newer stacked ones gave it, and fades out towards the end. Shared with the
+  // label's own tween, which moves it even while the display is hidden.
+  struct Rising {
+    engine::Ref<engine::Text> label;
+    float startY = 0.0f;
+    float height = 0.0f;
+    float lift = 0.0f;
+    float progress = 0.0f;  // 0 to 1 over its life
+    float alpha = 1.0f;
+    bool stacked = false;
+    float y() const { return startY + height * progress + lift; }
+    void place() const;
+  };
+  std::vector<std::shared_ptr<Rising>> _rising;
 };
 
 }  // namespace game

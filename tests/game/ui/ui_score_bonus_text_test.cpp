@@ -3,6 +3,7 @@
 // templates' own places), how they move, and that each removes itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/render/camera.hpp"
@@ -75,6 +76,34 @@ TEST_F(UIScoreBonusTextTest, AHoopScoreRisesFromTheTemplatesPlaceAndShrinks) {
   world->tick(28);  // just before the end of its second
   EXPECT_NEAR(rect(0).anchoredPosition().y, start.y + 300, 12);
   EXPECT_NEAR(label(0).transform().localScale().x, 0.75f, 0.02f);
+}
+
+TEST_F(UIScoreBonusTextTest, QuickPickupsStayALineApartAndEachFadesOnItsOwn) {
+  // Five hoops a tenth of a second apart: each rises only 30 units before the next appears.
+  for (int i = 0; i < 5; ++i) {
+    bonus->addHoopScore();
+    world->run(0.1);
+  }
+  ASSERT_EQ(labels().childCount(), 5u);
+  const float line = std::max(rect(0).size().y, label(0).getComponent<engine::Text>()->fontSize());
+  ASSERT_GT(line, 30.0f) << "the fixture only shows the fault when a line is taller than that";
+  for (size_t i = 0; i + 1 < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(rect(i).anchoredPosition().y - rect(i + 1).anchoredPosition().y, line - 1e-3f)
+        << "older texts stay above newer ones by a line";
+  }
+  EXPECT_NEAR(rect(4).anchoredPosition().y, -200 + 30, 12) << "the newest rises from its place";
+  // The oldest is in its fade, the newest not yet.
+  world->run(0.35);
+  const float oldest = label(0).getComponent<engine::Text>()->color().a;
+  const float newest = label(4).getComponent<engine::Text>()->color().a;
+  EXPECT_LT(oldest, 0.5f);
+  EXPECT_GT(newest, 0.99f);
+  // They go one by one, each after its own second, and none is left behind.
+  world->run(0.2);
+  EXPECT_EQ(labels().childCount(), 4u);
+  world->run(0.45);
+  EXPECT_EQ(labels().childCount(), 0u);
 }
 
 TEST_F(UIScoreBonusTextTest, AScoreOverTheWorldStartsWhereTheCameraSeesIt) {
