@@ -28,6 +28,8 @@ namespace {
 constexpr float kSpaceHeight = 20.0f;
 constexpr float kSpaceFallSeconds = 1.0f;
 constexpr float kDetachSpreadDegrees = 30.0f;
+// Metres a second over the ground below which a body counts as standing.
+constexpr float kRunningSpeed = 0.5f;
 constexpr int kPunchVibrato = 5;
 constexpr float kPunchElasticity = 1.0f;
 
@@ -289,16 +291,24 @@ void HoopsController::detachAllHoops() {
 }
 
 void HoopsController::detachForce(Hoop& hoop) {
+  // A hoop let go at rest falls behind a running body at the run's speed, which from the
+  // chase camera looks like a throw at the lens. It leaves with the body's velocity and is
+  // pushed along the way the body runs; a body standing still pushes along world forward.
+  const engine::Rigidbody* carrier = getComponent<engine::Rigidbody>();
+  const engine::Vector3 carried = carrier ? carrier->velocity() : engine::Vector3(0.0f);
+  const engine::Vector3 flat(carried.x, 0.0f, carried.z);
+  const engine::Vector3 ahead =
+      glm::length(flat) > kRunningSpeed ? glm::normalize(flat) : engine::Vec3::forward;
   hoop.transform().setParent(nullptr, true);
   const float f = engine::Random::range(_minDetachForce, _maxDetachForce);
   const float u = engine::Random::range(_minDetachUpForce, _maxDetachUpForce);
   const float torque = engine::Random::range(_minDetachTorque, _maxDetachTorque);
   engine::Rigidbody* body = hoop.addRigidbody();
+  body->setVelocity(carried);
   body->addTorque(engine::Random::onUnitSphere() * torque, engine::ForceMode::Force);
   const engine::Quaternion spread = engine::angleAxis(
       engine::Random::range(-kDetachSpreadDegrees, kDetachSpreadDegrees), engine::Vec3::up);
-  body->addForce(spread * (engine::Vec3::forward * f) + engine::Vec3::up * u,
-                 engine::ForceMode::Force);
+  body->addForce(spread * (ahead * f) + engine::Vec3::up * u, engine::ForceMode::Force);
   hoop.activateCollider(true);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/time.hpp"
 #include "engine/physics/collider.hpp"
@@ -121,6 +122,49 @@ TEST(HoopsController, ThrownOffHoopsFlyFreeAsSolidBodiesAndVanish) {
   c.world.run(5.0);
   EXPECT_FALSE(thrown[0]);
   EXPECT_FALSE(thrown[1]);
+}
+
+// Seen from the chase camera: a thrown hoop must leave ahead of or beside the running body,
+// never fall back at it. The track heads anywhere, so the headings are a table.
+TEST(HoopsController, ThrownOffHoopsLeaveAlongTheWayTheBodyRunsNeverBackAtTheCamera) {
+  struct Case {
+    const char* what;
+    engine::Vector3 velocity;
+  };
+  const Case cases[] = {
+      {"running along world forward", {0, 0, 9}},
+      {"running sideways after a bend", {9, 0, 0}},
+      {"running back along world z", {0, 0, -9}},
+      {"running diagonally", {-6, 0, 6}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Carrier c({5, 0, 0});
+    auto& body = c.root->addComponent<engine::Rigidbody>();
+    body.setUseGravity(false);
+    body.setVelocity(k.velocity);
+    c.world.tick();
+    addOne(c, 3);
+    std::vector<engine::Ref<game::Hoop>> thrown;
+    for (game::Hoop* h : c.hoops->Hoops()) thrown.emplace_back(h);
+    const engine::Vector3 heading = glm::normalize(k.velocity);
+    const engine::Vector3 side = glm::cross(engine::Vec3::up, heading);
+    std::vector<engine::Vector3> offsets;
+    for (auto& h : thrown)
+      offsets.push_back(h->transform().position() - c.root->transform().position());
+    c.hoops->detachAllHoops();
+    c.world.run(0.4);
+    for (size_t i = 0; i < thrown.size(); ++i) {
+      ASSERT_TRUE(thrown[i]);
+      const engine::Vector3 rel =
+          thrown[i]->transform().position() - c.root->transform().position() - offsets[i];
+      const float along = glm::dot(rel, heading);
+      const float across = std::abs(glm::dot(rel, side));
+      EXPECT_GT(along, 0.1f) << "moved ahead of the body, not back towards the camera";
+      EXPECT_LT(across, along * std::tan(glm::radians(30.0f)) + 1e-3f)
+          << "within the throw's spread about the heading";
+    }
+  }
 }
 
 TEST(HoopsController, BatchesComeOneEveryDelayAndTheFirstInsideTheCall) {
