@@ -73,6 +73,11 @@ void ShortcutController::update() {
     return;
   }
   const engine::Vector3 at = player->transform().position();
+  // A piece is laid ahead of the character; with `_spawnZOffset` at or past
+  // `_spawnOffsetDelta` the character would be a step from it at once and the next would
+  // follow every frame until the stack is gone. So the step is counted only once the
+  // character has reached the last piece, which changes nothing for a shorter offset.
+  if (at.z < _lastSpawnedPosition.z) return;
   if (glm::distance(_lastSpawnedPosition, at) < _spawnOffsetDelta) return;
   HoopsController* hoops = _hoopsController.get();
   Hoop* hoop = hoops ? hoops->takeLast() : nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The zones that change how the character crosses a stretch: a gap crossed on pieces made
 // of its own hoops, and a balance beam.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,13 +46,20 @@ TEST(ShortcutPieceColor, WhiteTakesTheShortcutsColourAnyOtherStays) {
 
 // The fixture's straight track with ground up to z 30 and again from z 46: the shortcut
 // template (16 m long) bridges the gap between.
-std::string gapScene() {
+// `shortcutFields` overrides fields of the template's ShortcutController.
+std::string gapScene(const std::string& shortcutFields = "") {
+  const std::string overrides =
+      shortcutFields.empty()
+          ? ""
+          : R"(, "overrides": [{"component": "ShortcutController", "fields": {)" + shortcutFields +
+                "}}]";
   std::string s = player_test::trackScene(R"(
   {"name": "GroundAfter", "layer": "Ground", "position": [0, -0.5, 153], "components": [
     {"type": "BoxCollider", "fields": {"size": [60, 1, 214]}}]},
   {"name": "ShortcutAt", "components": [
     {"type": "PathPlacement", "fields": {"_path": {"ref": 2}, "_distance": 30}}], "children": [
-    {"prefab": "prefabs/track/shortcut", "name": "Shortcut"}]})");
+    {"prefab": "prefabs/track/shortcut", "name": "Shortcut")" +
+                                          overrides + "}]}");
   const std::string ground = R"("position": [0, -0.5, 100], "components": [
       {"type": "BoxCollider", "fields": {"size": [60, 1, 400]}}]})";
   const auto at = s.find(ground);
@@ -64,7 +72,8 @@ struct ShortcutRun : PlayerRun {
   game::ShortcutController* shortcut = engine::findObjectOfType<game::ShortcutController>();
   std::vector<int> hoopsWhenLaid;
 
-  ShortcutRun() : PlayerRun(gapScene()) {}
+  explicit ShortcutRun(const std::string& shortcutFields = "")
+      : PlayerRun(gapScene(shortcutFields)) {}
 
   engine::BoxCollider& floor() const {
     return *shortcut->transform().find("Floor")->gameObject().getComponent<engine::BoxCollider>();
@@ -147,6 +156,43 @@ TEST(Shortcut, EnoughHoopsLayAPieceEveryStepInTheirColoursAndTheCharacterCrosses
   const auto shortcut = std::find(modes.begin(), modes.end(), "Shortcut");
   ASSERT_NE(shortcut, modes.end());
   EXPECT_NE(std::find(shortcut, modes.end(), "Running"), modes.end()) << "and back";
+}
+
+// A piece goes ahead of the character: laid as far ahead as a step or further, it must not
+// make the next piece due at once (which emptied the stack within a few frames and dropped
+// the character into the gap). Pieces then come a step past the last one, as for a
+// shorter offset.
+TEST(Shortcut, APieceLaidAStepAheadOrFurtherNeverDrainsTheStack) {
+  struct Case {
+    const char* what;
+    float ahead;
+    float step;
+  };
+  const Case cases[] = {
+      {"as far ahead as a step (the defaults)", 1.0f, 1.0f},
+      {"further ahead than a step", 3.0f, 1.8f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShortcutRun r(fmt::format(R"("_spawnZOffset": {}, "_spawnOffsetDelta": {})", c.ahead, c.step));
+    r.addHoops(19);
+    r.world.run(0.5);
+    ASSERT_EQ(r.hoops().HoopsCount(), 20);
+    r.player->activate();
+    r.runUntil(60.0f);
+    r.world.run(1.0);
+    EXPECT_NE(r.player->CurrentMode(), Mode::Fallen);
+    EXPECT_GT(r.player->transform().position().z, 60.0f) << "it ran on past the gap";
+    const auto pieces = r.pieces();
+    ASSERT_GE(pieces.size(), 2u);
+    EXPECT_EQ(r.hoops().HoopsCount(), 20 - static_cast<int>(pieces.size()));
+    // About 18 m from the entry to the far end of the gap, a piece every step and offset.
+    EXPECT_LE(pieces.size(), static_cast<size_t>(18.0f / (c.step + c.ahead)) + 2);
+    for (size_t i = 1; i < pieces.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(pieces[i]->position().z - pieces[i - 1]->position().z, c.step + c.ahead, 0.25f);
+    }
+  }
 }
 
 TEST(Shortcut, TooFewHoopsOpenTheFloorAndTheCharacterFallsToTheRestartZone) {
