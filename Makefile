@@ -38,8 +38,13 @@ contact-sheet: configure
 	@bash scripts/build.sh $(BUILD) $(JOBS) hr_contact_sheet
 	@bash scripts/contact_sheet.sh $(BUILD)
 
+# Every benchmark, the whole game last: its table has one row a level (bench/README.md).
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+	@for b in $(BUILD)/bench/bench_*; do \
+	  [ "$$b" = "$(BUILD)/bench/bench_whole_game" ] || { echo "== $$b"; $$b --benchmark_min_time=0.2; }; \
+	done
+	@echo "== the whole game, level by level"
+	@$(BUILD)/bench/bench_whole_game
 
 sounds: configure
 	@bash scripts/build.sh $(BUILD) $(JOBS) hr_render_sounds

@@ -8,7 +8,9 @@
 //                      physics world times Bullet's own part of every step)
 //   allocs_per_frame   heap allocations per frame of the run after its first second
 //                      (a counting operator new for this program); alloc_frames_pct is the
-//                      share of those frames that allocate at all
+//                      share of those frames that allocate at all; steady_allocs the
+//                      allocations per frame of the frames that wrote no event-log line
+//                      (nothing observable happened in them)
 //   low_ratio,         a windowed frame (540 x 960, off screen) at --quality low and high,
 //   high_ratio         each over a bare clear and swap of the same window, the two taken
 //                      in turn frame by frame; high_fps is the frames a second at high
@@ -60,8 +62,9 @@ struct Stack {
 std::map<Stack, long long>* gStacks = nullptr;
 
 void noteAllocation() {
+  if (gInTrace) return;  // the trace's own bookkeeping
   gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (!gTracing || gInTrace) return;
+  if (!gTracing) return;
   gInTrace = true;
   Stack s{};
   s.depth = backtrace(s.frames, kTraceDepth);
@@ -165,12 +168,10 @@ Json playLevel(int level, const std::string& quality) {
   args.insert(args.end(), play.begin(), play.end());
 
   std::string mode = "Waiting";
-  int modeChanges = 0;
+  long long eventLines = 0;
   int listener = engine::EventLog::addListener([&](const Json& line) {
-    if (line.value("event", "") == "player_mode") {
-      mode = line.value("mode", "");
-      ++modeChanges;
-    }
+    ++eventLines;
+    if (line.value("event", "") == "player_mode") mode = line.value("mode", "");
   });
   Json out;
   engine::Application app(args, "hooprunner", hooks);
@@ -183,6 +184,8 @@ Json playLevel(int level, const std::string& quality) {
 
   int runFrames = 0;
   long long allocations = 0, allocatingFrames = 0, measured = 0;
+  // Frames in which nothing observable happened (no event-log line): the steady ones.
+  long long quietFrames = 0, quietAllocations = 0;
   double frameSeconds = 0, clearSeconds = 0;
   uint64_t steps0 = 0;
   double bullet0 = 0;
@@ -197,6 +200,7 @@ Json playLevel(int level, const std::string& quality) {
     }
     if (measuring) gTracing = gStacks != nullptr;
     const long long a0 = gAllocations.load(std::memory_order_relaxed);
+    const long long lines0 = eventLines;
     const auto t0 = Clock::now();
     ok = app.step();
     if (window) glFinish();
@@ -211,6 +215,10 @@ Json playLevel(int level, const std::string& quality) {
       const long long a = gAllocations.load(std::memory_order_relaxed) - a0;
       allocations += a;
       allocatingFrames += a > 0;
+      if (eventLines == lines0) {
+        ++quietFrames;
+        quietAllocations += a;
+      }
       frameSeconds += seconds(t1 - t0);
       ++measured;
       if (window) {
@@ -243,6 +251,8 @@ Json playLevel(int level, const std::string& quality) {
   }
   out["allocsPerFrame"] = measured ? static_cast<double>(allocations) / measured : 0;
   out["allocatingFramesPct"] = measured ? 100.0 * allocatingFrames / measured : 0;
+  out["quietAllocsPerFrame"] =
+      quietFrames ? static_cast<double>(quietAllocations) / quietFrames : 0.0;
   out["frameMs"] = measured ? 1000 * frameSeconds / measured : 0;
   out["clearMs"] = measured ? 1000 * clearSeconds / measured : 0;
   app.shutDown();
@@ -306,6 +316,7 @@ void BM_WholeGame(benchmark::State& state) {
   state.counters["frame_over_step"] = headless.value("frameOverStep", 0.0);
   state.counters["allocs_per_frame"] = headless["allocsPerFrame"].get<double>();
   state.counters["alloc_frames_pct"] = headless["allocatingFramesPct"].get<double>();
+  state.counters["steady_allocs"] = headless["quietAllocsPerFrame"].get<double>();
   state.counters["low_ratio"] = ratio(low);
   state.counters["high_ratio"] = ratio(high);
   state.counters["high_fps"] = high.is_object() && high["frameMs"].get<double>() > 0
