@@ -36,6 +36,7 @@
 #include "game/ui/ui_manager.hpp"
 #include "game/zones/finish_zone_v1.hpp"
 #include "game/zones/swing_collector.hpp"
+#include "game/zones/swing_controller.hpp"
 
 namespace game {
 
@@ -220,6 +221,7 @@ void AutoplayBot::rescan() {
   _spenders.clear();
   for (auto* c : engine::findObjectsOfType<ShortcutController>()) _spenders.emplace_back(c);
   for (auto* c : engine::findObjectsOfType<SwingCollector>()) _spenders.emplace_back(c);
+  for (auto* c : engine::findObjectsOfType<SwingController>()) _spenders.emplace_back(c);
   for (auto it = _seen.begin(); it != _seen.end();) {
     it = it->second.owner.get() == it->first ? std::next(it) : _seen.erase(it);
   }

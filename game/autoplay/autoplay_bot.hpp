@@ -140,7 +140,8 @@ class AutoplayBot final : public engine::InputGenerator {
   std::vector<engine::Ref<Diamond>> _diamonds;
   std::vector<engine::Ref<DanceModel>> _dancers;
   std::vector<engine::Ref<FinishMarker>> _markers;
-  // Zones that spend the stack (shortcuts, collector gates): a fever just before one would
+  // Zones that spend the stack (shortcuts, collector gates, swing chains): a fever just before
+  // one would
   // leave nothing to spend.
   std::vector<engine::Ref<engine::Component>> _spenders;
   std::map<const engine::Component*, Seen> _seen;
