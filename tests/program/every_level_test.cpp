@@ -221,13 +221,14 @@ TEST_P(EveryLevel, TheBotFinishesItInTimeThroughEveryZone) {
   int hoopsAtFinish = 0;
   for (size_t i = *running; i < *passed; ++i) {
     const json& e = events[i];
+    // The stack the finish plays with: hoops still given back after a swing arrive by then.
+    if (e["event"] == "player_mode" &&
+        (e["mode"] == "DanceFinish" || e["mode"] == "PlatformFinish"))
+      hoopsAtFinish = e["hoops"];
     if (e["event"] != "zone_entered") continue;
     const std::string zone = e["zone"];
     ++entered[zone];
-    if (zone == "DanceFinish" || zone == "PlatformFinish") {
-      finishFrame = e["frame"].get<int64_t>();
-      hoopsAtFinish = e["hoops"];
-    }
+    if (zone == "DanceFinish" || zone == "PlatformFinish") finishFrame = e["frame"].get<int64_t>();
   }
   for (const auto& [zone, count] : zones) {
     EXPECT_GE(entered[zone], count)
@@ -244,7 +245,7 @@ TEST_P(EveryLevel, TheBotFinishesItInTimeThroughEveryZone) {
     return e["event"] == "menu_shown" && e["menu"] == "EndLevelMenu";
   });
   const bool endMenuShown = endMenu && *endMenu < *passed;
-  if (c.player == Player::Veteran || entered["DanceFinish"] == 0) {
+  if (c.player == Player::Veteran || !entered.count("DanceFinish")) {
     EXPECT_TRUE(endMenuShown) << "the end-of-level menu was not shown before the claim";
   } else {
     // A new player's dance finish hands over to the theme unlocker instead of the menu.
