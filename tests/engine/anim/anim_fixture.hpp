@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,7 @@ class AnimFiles {
   AnimFiles() {
     _previousRoot = Resources::assetsDirectory();
     _dir = std::filesystem::temp_directory_path() /
-           ("hr_anim_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ("hr_anim_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(_dir);
     std::filesystem::create_directories(_dir);

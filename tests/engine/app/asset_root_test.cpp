@@ -2,6 +2,7 @@
 // Every asset kind the program registers is read from the one assets folder, with the same
 // confinement and size limit, and --validate's checks follow the folder it is given.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,8 +30,8 @@ class AssetRootTest : public ::testing::Test {
   void SetUp() override {
     registerEngineTypes();
     _root = fs::temp_directory_path() /
-            ("hr_asset_root_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("hr_asset_root_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(_root);
     fs::create_directories(assets());
     _previous = Resources::assetsDirectory();

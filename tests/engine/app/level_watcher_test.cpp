@@ -4,6 +4,7 @@
 #include "engine/app/level_watcher.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,10 +26,9 @@ class LevelWatcherTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registerEngineTypes();
-    _root =
-        fs::temp_directory_path() /
-        ("hr_level_watcher_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    _root = fs::temp_directory_path() /
+            ("hr_level_watcher_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(_root);
     fs::create_directories(_root / "scenes");
     _previous = Resources::assetsDirectory();

@@ -3,6 +3,7 @@
 #include "engine/data/json_document.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -60,8 +61,8 @@ using DeepFileTest = DataTest;
 
 // Every way the data layer reads a file goes through the same check.
 TEST_F(DeepFileTest, EveryContentReaderRefusesIt) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("hr_deep_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("hr_deep_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "scenes");
   std::filesystem::create_directories(dir / "prefabs");
   const std::string deep = nested(100'000);

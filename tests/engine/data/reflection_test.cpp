@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The registry, defaults, and every field kind through a load → save → load round trip.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/data/scene_writer.hpp"
 #include "tests/engine/data/data_test_fixture.hpp"
@@ -180,7 +181,8 @@ TEST_F(TypeRegistryTest, SavedFilesLoadFromDiskAndNameTheUnsaveable) {
   roots[0]->getComponent<Everything>()->_transformRef = &outside->transform();
 
   std::vector<std::string> problems;
-  auto file = std::filesystem::temp_directory_path() / "hr_data_saved_scene.json";
+  auto file = std::filesystem::temp_directory_path() /
+              ("hr_data_saved_scene_" + std::to_string(::getpid()) + ".json");
   std::string error;
   ASSERT_TRUE(SceneWriter::writeFile(file, constRoots(roots), error, &problems)) << error;
   ASSERT_EQ(problems.size(), 2u);

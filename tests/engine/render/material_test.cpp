@@ -4,6 +4,7 @@
 #include "engine/render/material.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -131,8 +132,8 @@ class MaterialFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     _root = std::filesystem::temp_directory_path() /
-            ("hr_materials_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("hr_materials_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(_root / "materials");
     _previousRoot = Resources::assetsDirectory();
     Resources::setAssetsDirectory(_root);

@@ -4,6 +4,7 @@
 #include "engine/ui/font.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,8 +23,8 @@ class FontAtlas : public ::testing::Test {
  protected:
   void SetUp() override {
     _dir = fs::temp_directory_path() /
-           ("hr_font_atlas_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("hr_font_atlas_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(_dir);
     fs::create_directories(_dir);
     if (!fs::exists(regularFontPath())) GTEST_SKIP() << "fonts-dejavu-core is not installed";

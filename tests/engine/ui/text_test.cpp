@@ -4,6 +4,7 @@
 #include "engine/ui/text.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -42,7 +43,8 @@ TEST(Font, MissingOrMalformedFilesAreRefusedWithTheirName) {
   std::string error;
   EXPECT_EQ(Font::load("/nonexistent/NoSuchFont.ttf", error), nullptr);
   EXPECT_NE(error.find("/nonexistent/NoSuchFont.ttf"), std::string::npos) << error;
-  auto path = std::filesystem::temp_directory_path() / "hr_ui_not_a_font.ttf";
+  auto path = std::filesystem::temp_directory_path() /
+              ("hr_ui_not_a_font_" + std::to_string(::getpid()) + ".ttf");
   std::ofstream(path) << "this is not a font at all";
   error.clear();
   EXPECT_EQ(Font::load(path.string(), error), nullptr);
