@@ -123,6 +123,9 @@ struct Application::State {
   std::unique_ptr<InputRecorder> recorder;
   std::optional<std::string> sdkConfigText;
   std::unique_ptr<LevelWatcher> watcher;
+  // Headless runs without --watch: the first scene that could not be built ends the run.
+  ScopedConnection loadFailed;
+  std::string loadFailure;
   bool drawToWindow = false;  // the renderer draws straight into the window's buffer
   SdkConfig sdkConfig;
   std::string assetsDir;
@@ -478,7 +481,16 @@ std::optional<int> Application::State::loadContent() {
   if (!SceneManager::loadSceneNow(0)) {
     return report(kExitBadInput, "the game's content could not be loaded from " + assetsDir, false);
   }
-  if (options.watch) watcher = std::make_unique<LevelWatcher>(hooks.restartLevel);
+  // A level that cannot be built leaves the game on its loading screen. A window shows why
+  // over it (and, under --watch, loads it once mended); a headless run has nobody to show
+  // it to, so it ends with the message instead of running on.
+  if (options.watch || !options.headless) {
+    watcher = std::make_unique<LevelWatcher>(hooks.restartLevel, options.watch);
+  } else {
+    loadFailed = SceneManager::sceneLoadFailed().connect([this](int index, const std::string& why) {
+      if (loadFailure.empty()) loadFailure = LevelWatcher::loadFailure(index, why);
+    });
+  }
   lastFrameStart = std::chrono::steady_clock::now();
   running = true;
   return std::nullopt;
@@ -548,6 +560,10 @@ bool Application::step() {
   if (s.recorder) s.recorder->addFrameTime(dt);
   s.engine->tick(dt);
   ++s.frame;
+  if (!s.loadFailure.empty()) {
+    s.status = s.report(kExitFailure, s.loadFailure);
+    return false;
+  }
   if (s.watcher) s.watcher->poll(s.frame);
   if (o.stateEvery > 0 && s.frame % o.stateEvery == 0) {
     EventLog::write("state", s.hooks.describeState ? s.hooks.describeState() : Json::object());
@@ -585,6 +601,7 @@ int Application::shutDown() {
   if (s.marksListener) EventLog::removeListener(s.marksListener);
   s.marksListener = 0;
   s.watcher.reset();
+  s.loadFailed = {};
   s.engine.reset();
   if (s.recorder && ran) s.writeRecording();
   s.window.reset();

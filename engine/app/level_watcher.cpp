@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -28,12 +29,25 @@ constexpr int64_t kPollFrames = 15;
 
 }  // namespace
 
-LevelWatcher::LevelWatcher(std::function<void()> restartLevel)
+LevelWatcher::LevelWatcher(std::function<void()> restartLevel, bool watchFiles)
     : _restartLevel(std::move(restartLevel)),
+      _watchFiles(watchFiles),
       _loaded(SceneManager::sceneLoaded().connect(
           [this](Scene& scene, LoadSceneMode) { onSceneLoaded(scene); })),
       _loadFailed(SceneManager::sceneLoadFailed().connect(
           [this](int index, const std::string& error) { onLoadFailed(index, error); })) {}
+
+std::string LevelWatcher::loadFailure(int buildIndex, const std::string& error) {
+  const auto& builds = SceneManager::buildList();
+  const bool listed = buildIndex >= 0 && buildIndex < static_cast<int>(builds.size()) &&
+                      !builds[buildIndex].path.empty();
+  const std::string name = listed ? Resources::displayName(builds[buildIndex].path)
+                                  : fmt::format("scene {}", buildIndex);
+  // The loader's errors start with the file's name already: it is said once.
+  std::string_view why = error;
+  if (why.starts_with(name + ": ")) why.remove_prefix(name.size() + 2);
+  return fmt::format("{} could not be loaded: {}", name, why);
+}
 
 // A level that cannot be built when the game asks for it leaves the game where it was (the
 // loading screen, at start-up): the designer sees why, and the fix loads it.
@@ -48,8 +62,7 @@ void LevelWatcher::onLoadFailed(int buildIndex, const std::string& error) {
   if (SceneManager::activeScene().buildIndex() == buildIndex) return;
   _failedIndex = buildIndex;
   _stamps = stamps(builds[buildIndex].path);
-  show(fmt::format("{} could not be loaded: {}", Resources::displayName(builds[buildIndex].path),
-                   error));
+  show(loadFailure(buildIndex, error));
 }
 
 void LevelWatcher::pollFailedLoad() {
@@ -62,7 +75,7 @@ void LevelWatcher::pollFailedLoad() {
   std::vector<std::unique_ptr<GameObject>> roots;
   std::string error;
   if (!SceneLoader::loadFile(path, roots, error)) {
-    show(fmt::format("{} could not be loaded: {}", Resources::displayName(path), error));
+    show(loadFailure(_failedIndex, error));
     return;
   }
   roots.clear();
@@ -113,7 +126,7 @@ std::map<std::string, LevelWatcher::Stamp> LevelWatcher::stamps(
 }
 
 void LevelWatcher::poll(int64_t frame) {
-  if (frame % kPollFrames != 0) return;
+  if (!_watchFiles || frame % kPollFrames != 0) return;
   if (_failedIndex > 0) {
     pollFailedLoad();
     return;

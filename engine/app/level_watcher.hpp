@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // --watch: a level designer edits the current level's scene file, or a template or material
 // it uses, and sees the change without restarting the game. An edit that fails the checks is
-// refused with its message over the game, and the last good level keeps running.
+// refused with its message over the game, and the last good level keeps running. Without
+// the watch (any windowed run) it only shows why a level could not be loaded, over the
+// loading screen the game stays on.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +24,15 @@ class LevelWatcher {
  public:
   // `restartLevel` restarts the current level the way the game's restart does (the R key);
   // empty: the scene is loaded again.
-  explicit LevelWatcher(std::function<void()> restartLevel);
+  // `watchFiles` false: no file is looked at; a failed load is still shown.
+  explicit LevelWatcher(std::function<void()> restartLevel, bool watchFiles = true);
 
   // Called once a frame; the files are looked at every few frames.
   void poll(int64_t frame);
   // The message shown over the game, empty while none is.
   const std::string& problem() const { return _problem; }
+  // What is said of a scene of the build list that could not be built.
+  static std::string loadFailure(int buildIndex, const std::string& error);
 
  private:
   struct Stamp {
@@ -43,6 +48,7 @@ class LevelWatcher {
   void pollFailedLoad();
 
   std::function<void()> _restartLevel;
+  bool _watchFiles = true;
   ScopedConnection _loaded;
   ScopedConnection _loadFailed;
   int _failedIndex = -1;  // the level that could not be built, while none runs in its place

@@ -112,5 +112,27 @@ TEST_F(LevelWatcherTest, ALevelBrokenFromTheStartIsShownAndLoadsOnceMended) {
   EXPECT_EQ(restarts, 0) << "a first load is a load, not a restart";
 }
 
+// A windowed run without --watch: the reason is shown over the loading screen, and no file
+// is looked at, so neither a mended file nor an edit of a running level loads anything.
+TEST_F(LevelWatcherTest, WithoutTheWatchAFailedLoadIsShownAndNoFileIsReloaded) {
+  int restarts = 0;
+  LevelWatcher watcher([&] { ++restarts; }, false);
+  std::ofstream(_root / "scenes/level.json") << R"({"objects": [{"name": "Prop", "position": 3}]})";
+  EXPECT_FALSE(SceneManager::loadSceneNow(1));
+  EXPECT_NE(watcher.problem().find("could not be loaded"), std::string::npos) << watcher.problem();
+  EXPECT_NE(watcher.problem().find("position"), std::string::npos) << "names what is wrong";
+  writeLevel("PropMended");
+  pollFrames(watcher);
+  EXPECT_NE(SceneManager::activeScene().buildIndex(), 1);
+  EXPECT_FALSE(watcher.problem().empty()) << "the message stays while nothing replaces it";
+
+  // The game loading the level itself (a restart, the next level) clears it.
+  ASSERT_TRUE(SceneManager::loadSceneNow(1));
+  EXPECT_TRUE(watcher.problem().empty());
+  writeLevel("PropMovedAgain");
+  pollFrames(watcher);
+  EXPECT_EQ(restarts, 0);
+}
+
 }  // namespace
 }  // namespace engine
