@@ -18,14 +18,9 @@ using nlohmann::json;
 
 namespace {
 
-std::string assetsDir() {
-  const char* env = std::getenv("HR_ASSETS");
-  return env ? env : "assets";
-}
-
-// The level's start waits for the boot scene's managers (see the game flow tests).
-constexpr int kStartedFrame = 420;
-constexpr int kFramesPerSecond = 60;
+using program::assetsDir;
+using program::kFramesPerSecond;
+using program::kStartedFrame;
 
 // Something placed `distance` along the level's straight track.
 std::string placed(const std::string& name, const std::string& prefab, float distance,
@@ -60,36 +55,7 @@ std::string level(const std::vector<std::string>& objects, int feverCount = 40,
   return text + "]}";
 }
 
-struct ObstaclesTest : ::testing::Test {
-  std::string dir = program::makeTempDir();
-  std::vector<json> events;
-
-  void TearDown() override { program::removeTree(dir); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-
-  // Plays `levelText` as the first level: a copy of the game's assets with it in place.
-  void play(const std::string& levelText, int framesAfterStart) {
-    namespace fs = std::filesystem;
-    fs::copy(assetsDir(), path("assets"), fs::copy_options::recursive);
-    program::writeFile(path("assets/scenes/level_1.json"), levelText);
-    run(path("assets"), {}, framesAfterStart);
-  }
-
-  // Plays the assets in `assets` with `moves` (script events after the starting tap).
-  void run(const std::string& assets, const std::vector<std::string>& moves, int framesAfterStart) {
-    std::string script =
-        R"({"events": [{"frame": )" + std::to_string(kStartedFrame) + R"(, "tap": [0.5, 0.45]})";
-    for (const std::string& m : moves) script += ", " + m;
-    program::writeFile(path("script.json"), script + "]}");
-    auto r = program::run({"--headless", "--frames",
-                           std::to_string(kStartedFrame + framesAfterStart), "--data-dir",
-                           path("data"), "--event-log", path("log.jsonl"), "--input-script",
-                           path("script.json"), "--assets", assets, "--state-every", "10"});
-    ASSERT_EQ(r.status, 0) << r.output;
-    events = program::readEventLog(path("log.jsonl"));
-    ASSERT_FALSE(events.empty());
-  }
-
+struct ObstaclesTest : program::LevelRun {
   // A finger put down at `fromX`, moved by `dx` of the screen's width over `frames`, lifted.
   static std::string slide(int frame, double fromX, double dx, int frames) {
     std::string out = R"({"frame": )" + std::to_string(frame) + R"(, "down": [)" +
@@ -102,18 +68,6 @@ struct ObstaclesTest : ::testing::Test {
            std::to_string(fromX + dx) + ", 0.3]}";
   }
 
-  std::vector<json> ofKind(const std::string& kind) const {
-    std::vector<json> out;
-    for (const auto& e : events) {
-      if (e["event"] == kind) out.push_back(e);
-    }
-    return out;
-  }
-  std::vector<std::string> modes() const {
-    std::vector<std::string> out;
-    for (const auto& e : ofKind("player_mode")) out.push_back(e["mode"]);
-    return out;
-  }
   std::vector<std::string> outcomes() const {
     std::vector<std::string> out;
     for (const auto& e : ofKind("obstacle")) out.push_back(e["outcome"]);

@@ -102,4 +102,44 @@ Picture readPicture(const std::string& path) {
   return p;
 }
 
+std::string assetsDir() {
+  const char* env = std::getenv("HR_ASSETS");
+  return env ? env : "assets";
+}
+
+void LevelRun::play(const std::string& levelText, int framesAfterStart, int stateEvery) {
+  std::filesystem::copy(assetsDir(), path("assets"), std::filesystem::copy_options::recursive);
+  writeFile(path("assets/scenes/level_1.json"), levelText);
+  run(path("assets"), {}, framesAfterStart, stateEvery);
+}
+
+void LevelRun::run(const std::string& assets, const std::vector<std::string>& moves,
+                   int framesAfterStart, int stateEvery) {
+  std::string script =
+      R"({"events": [{"frame": )" + std::to_string(kStartedFrame) + R"(, "tap": [0.5, 0.45]})";
+  for (const std::string& m : moves) script += ", " + m;
+  writeFile(path("script.json"), script + "]}");
+  const RunResult r = program::run(
+      {"--headless", "--frames", std::to_string(kStartedFrame + framesAfterStart), "--data-dir",
+       path("data"), "--event-log", path("log.jsonl"), "--input-script", path("script.json"),
+       "--assets", assets, "--state-every", std::to_string(stateEvery)});
+  ASSERT_EQ(r.status, 0) << r.output;
+  events = readEventLog(path("log.jsonl"));
+  ASSERT_FALSE(events.empty());
+}
+
+std::vector<nlohmann::json> LevelRun::ofKind(const std::string& kind) const {
+  std::vector<nlohmann::json> out;
+  for (const auto& e : events) {
+    if (e["event"] == kind) out.push_back(e);
+  }
+  return out;
+}
+
+std::vector<std::string> LevelRun::modes() const {
+  std::vector<std::string> out;
+  for (const auto& e : ofKind("player_mode")) out.push_back(e["mode"]);
+  return out;
+}
+
 }  // namespace program

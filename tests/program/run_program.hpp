@@ -3,6 +3,8 @@
 // log.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -41,5 +43,35 @@ struct Picture {
   const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
 };
 Picture readPicture(const std::string& path);
+
+// The game's assets: $HR_ASSETS, else the folder the tests run in has.
+std::string assetsDir();
+
+// The frame by which the boot scene's managers are ready and a tap starts the level (see the
+// game flow tests).
+constexpr int kStartedFrame = 420;
+constexpr int kFramesPerSecond = 60;
+
+// A headless run of a level laid out for a test, as the first level of a copy of the game's
+// assets, started by a tap and followed through the event log.
+class LevelRun : public ::testing::Test {
+ protected:
+  void TearDown() override { removeTree(dir); }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+
+  // Plays `levelText` for `framesAfterStart` frames after the starting tap, with a state
+  // line every `stateEvery` frames.
+  void play(const std::string& levelText, int framesAfterStart, int stateEvery = 10);
+  // Plays the assets in `assets` with `moves` (script events after the starting tap).
+  void run(const std::string& assets, const std::vector<std::string>& moves, int framesAfterStart,
+           int stateEvery = 10);
+
+  std::vector<nlohmann::json> ofKind(const std::string& kind) const;
+  // The character's modes in the order it took them.
+  std::vector<std::string> modes() const;
+
+  std::string dir = makeTempDir();
+  std::vector<nlohmann::json> events;
+};
 
 }  // namespace program
