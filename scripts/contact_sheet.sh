@@ -28,7 +28,7 @@ shots="
 8  500  Snow Slalom
 9  600  Candy Rush
 10 600  Dusk Gauntlet
-11 1230 Volcano Pass
+11 1175 Volcano Pass
 12 1840 Grand Tour
 "
 levels=$(python3 -c "import json,sys; print(len(json.load(open(sys.argv[1]))['scenes']) - 1)" \
@@ -52,9 +52,16 @@ values.update({"Level_%d" % i: 1 for i in range(1, level)})
 db.executemany("INSERT INTO kv (key, value) VALUES (?, ?)", values.items())
 db.commit()
 PY
+  # After every third level passed the rate-us popup comes up over the main menu; a tap on
+  # its "Later" lets the bot start the run.
+  later=()
+  if [ "$level" -gt 1 ] && [ $(((level - 1) % 3)) -eq 0 ]; then
+    echo '{"events": [{"after": "MainMenu", "frame": 20, "tap": [0.5, 0.34]}]}' >"$tmp/later.json"
+    later=(--input-script "$tmp/later.json")
+  fi
   xvfb-run -a -s "-screen 0 1280x1024x24" "$game" --log-level warning --fixed-step \
     --data-dir "$tmp/data-$level" --assets "$root/assets" --level "$level" \
-    --autoplay "$level" --frames "$frame" --screenshot "$shot" --at-frame "$frame"
+    --autoplay "$level" --frames "$frame" --screenshot "$shot" --at-frame "$frame" "${later[@]}"
   args+=("$shot=$level  $name")
 done <<<"$shots"
 [ "${#args[@]}" -eq "$levels" ] || {
