@@ -178,6 +178,7 @@ void Engine::tick(double unscaledDeltaSeconds) {
     Time::setInFixedTimeStep(false);
     fixedDt = Time::fixedDeltaTime();
   }
+  Time::setFixedStepFraction(fixedDt > 0 ? static_cast<float>(_fixedAccumulator / fixedDt) : 0.0f);
 
   runPendingStarts();
   forEachBehaviour([](Component& c) { detail::Lifecycle::callUpdate(c); });

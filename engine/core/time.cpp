@@ -18,6 +18,7 @@ struct TimeState {
   double unscaledTime = 0;
   int64_t frameCount = 0;
   bool inFixed = false;
+  float fixedStepFraction = 0;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
@@ -37,6 +38,10 @@ double Time::time() { return s().time; }
 double Time::unscaledTime() { return s().unscaledTime; }
 int64_t Time::frameCount() { return s().frameCount; }
 bool Time::inFixedTimeStep() { return s().inFixed; }
+float Time::fixedStepFraction() { return s().fixedStepFraction; }
+void Time::setFixedStepFraction(float fraction) {
+  s().fixedStepFraction = std::clamp(fraction, 0.0f, 1.0f);
+}
 
 double Time::realtimeSinceStartup() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - s().start).count();

@@ -25,6 +25,10 @@ class Time {
   static double realtimeSinceStartup();
   static int64_t frameCount();
   static bool inFixedTimeStep();
+  // How far the frame has run into the next physics step, 0 to 1: what a body drawn
+  // between its last two steps blends by, so that it moves on every frame although the
+  // physics steps at 50 Hz under 60 Hz frames.
+  static float fixedStepFraction();
 
   // Sets the time scale and the fixed step (kBaseFixedDeltaTime × scale) together.
   static void setTimeScale(float scale);
@@ -35,6 +39,7 @@ class Time {
   static void reset();
   static void beginFrame(double unscaledSeconds);
   static void setInFixedTimeStep(bool inside);
+  static void setFixedStepFraction(float fraction);
 };
 
 }  // namespace engine

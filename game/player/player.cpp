@@ -9,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/prefab.hpp"
 #include "engine/core/scene_manager.hpp"
+#include "engine/core/time.hpp"
 #include "engine/data/resources.hpp"
 #include "engine/data/type_registry.hpp"
 #include "engine/movement/position_smoothing.hpp"
@@ -219,7 +220,17 @@ void Player::update() {
   }
 }
 
+void Player::fixedUpdate() {
+  if (engine::Rigidbody* rb = body()) _stepFromPosition = rb->position();
+}
+
 void Player::lateUpdate() {
+  if (_mode == Mode::ChainSwing) {
+    if (engine::Transform* holder = visualHolder(); holder && body()) {
+      holder->setPosition(
+          glm::mix(_stepFromPosition, body()->position(), engine::Time::fixedStepFraction()));
+    }
+  }
   const float d = distanceToFinish();
   _progress = _startDistance > 0 ? std::clamp(1.0f - d / _startDistance, 0.0f, 1.0f) : 0.0f;
   if (UIProgressBar* bar = _progressBar.get()) bar->setProgressImmediately(d);

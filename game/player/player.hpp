@@ -118,6 +118,7 @@ class Player : public engine::Component {
  protected:
   void awake() override;
   void start() override;
+  void fixedUpdate() override;
   void update() override;
   void lateUpdate() override;
   void onDestroy() override;
@@ -169,6 +170,9 @@ class Player : public engine::Component {
   float _progress = 0.0f;
   engine::RoutineHandle _hitRoutine;
   engine::Tween _swingEndCall;
+  // The body's place before its latest physics step: hanging on the chain, the body moves
+  // on steps only, and the visual holder is drawn between the last two.
+  engine::Vector3 _stepFromPosition{0, 0, 0};
   engine::Tween _finishTurn;
 };
 

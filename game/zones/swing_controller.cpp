@@ -345,6 +345,10 @@ void SwingController::activateSwing() {
       body->setAngularVelocity({0, 0, 0});
     }
   }
+  if (SwingJoint* anchor = _swingJoint.get()) {
+    _anchorFrom = anchor->transform().position();
+    _anchorDrawn = _anchorFrom;
+  }
   if (SwingTarget* marker = _swingTarget.get()) marker->activate();
 }
 
@@ -352,8 +356,19 @@ void SwingController::update() {
   // The marker trails the anchor by a frame, drawn where the anchor last was.
   SwingTarget* marker = _swingTarget.get();
   if (!marker || !marker->IsActive()) return;
-  if (SwingJoint* anchor = _swingJoint.get())
-    marker->transform().setPosition(anchor->transform().position());
+  if (_swingJoint) marker->transform().setPosition(_anchorDrawn);
+}
+
+// Drawn between its place before the latest step and after it, like the links it pulls.
+void SwingController::lateUpdate() {
+  SwingTarget* marker = _swingTarget.get();
+  SwingJoint* anchor = _swingJoint.get();
+  if (!marker || !marker->IsActive() || !anchor) return;
+  _anchorDrawn =
+      glm::mix(_anchorFrom, anchor->transform().position(), engine::Time::fixedStepFraction());
+  game::Hoop* ring = anchor->Hoop();
+  if (engine::Transform* visual = ring ? ring->Visual() : nullptr)
+    visual->setPosition(_anchorDrawn);
 }
 
 // The anchor moves once per physics step: moved per frame, a 60 Hz frame over a 50 Hz step
@@ -365,6 +380,7 @@ void SwingController::fixedUpdate() {
   SwingJoint* anchor = _swingJoint.get();
   if (!anchor) return;
   engine::Transform& a = anchor->transform();
+  _anchorFrom = a.position();
   const float dt = engine::Time::deltaTime();
   a.setPosition(
       engine::moveTowards(a.position(), _swingTargetPoint, _swingTargetMovementSpeed * dt));

@@ -59,6 +59,7 @@ class SwingController : public engine::Component {
   void start() override;
   void update() override;
   void fixedUpdate() override;
+  void lateUpdate() override;
 
  private:
   void initializeComponents();
@@ -112,6 +113,9 @@ class SwingController : public engine::Component {
   std::vector<engine::Ref<SwingJoint>> _swingJoints;
   engine::Ref<GameController> _gameController;
 
+  // The anchor before its latest step and where it is drawn between steps.
+  engine::Vector3 _anchorFrom{0, 0, 0};
+  engine::Vector3 _anchorDrawn{0, 0, 0};
   int _filled = 0;
   bool _entered = false;
   engine::RoutineHandle _fillRoutine;

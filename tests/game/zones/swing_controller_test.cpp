@@ -316,10 +316,10 @@ TEST(SwingController, GrabbingHangsTheCharacterOnTheFreeEndAndTheAnchorSlides) {
   const float z0 = run.zone->AnchorJoint()->transform().position().z;
   run.world.run(0.5);
   EXPECT_NEAR(run.zone->AnchorJoint()->transform().position().z - z0, 3.0f, 0.15f) << "6 m/s";
-  // The marker is drawn where the anchor was a frame before.
+  // The marker is drawn where the anchor was drawn a frame before: within two steps of it.
   EXPECT_LT(std::fabs(marker->transform().position().z -
                       run.zone->AnchorJoint()->transform().position().z),
-            0.15f);
+            0.25f);
 }
 
 TEST(SwingController, TheAnchorRunsToTheRailsEndTurnsBackAndTheSwingEndsShortOfIt) {
@@ -429,6 +429,33 @@ TEST(SwingController, TheCharacterLandsRunsOnAndGetsBackTheHoopsItCameWith) {
   run.world.run(1.0);
   EXPECT_NEAR(run.player->transform().position().z - z, 8.0f, 1.5f)
       << "running at its own pace, not chasing a guide point left far ahead";
+}
+
+TEST(SwingController, TheSwingIsDrawnMovingOnEveryFrameNotOnlyOnPhysicsSteps) {
+  ChainRun run;
+  run.runWith(8);
+  ASSERT_TRUE(run.until([&] { return run.swinging(); }));
+  run.world.run(0.5);
+  engine::Transform* holder = run.player->AnimationController()->VisualHolder();
+  ASSERT_NE(holder, nullptr);
+  SwingJoint* middle = run.links()[5];
+  engine::Transform* ring = middle->Hoop()->Visual();
+  Vector3 lastHolder = holder->position();
+  Vector3 lastRing = ring->position();
+  int stillHolder = 0;
+  int stillRing = 0;
+  // Two seconds of 60 Hz frames over 50 Hz steps: a tenth of the frames have no step.
+  for (int i = 0; i < 120 && run.swinging(); ++i) {
+    run.world.tick();
+    stillHolder += glm::distance(holder->position(), lastHolder) < 1e-4f ? 1 : 0;
+    stillRing += glm::distance(ring->position(), lastRing) < 1e-4f ? 1 : 0;
+    // Drawn between the body's last two steps: never further from it than a step's travel.
+    EXPECT_LT(glm::distance(ring->position(), middle->transform().position()), 0.5f);
+    lastHolder = holder->position();
+    lastRing = ring->position();
+  }
+  EXPECT_EQ(stillHolder, 0) << "the character froze on frames without a physics step";
+  EXPECT_EQ(stillRing, 0) << "the chain froze on frames without a physics step";
 }
 
 TEST(SwingController, TwoRunsOfTheSameSwingGiveTheSamePositions) {
