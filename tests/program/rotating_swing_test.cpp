@@ -17,12 +17,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string assetsDir() {
-  const char* env = std::getenv("HR_ASSETS");
-  return env ? env : "assets";
-}
-
-constexpr int kStartedFrame = 420;
 constexpr int kCoinCash = 5;  // the template's cash per coin
 // The template's tilt limit (30 degrees) over its hang: the carriage to the hook's hands
 // and the swing pose's reach below them, 3.2 m.
@@ -54,40 +48,13 @@ std::string level(int pickups, const std::string& objects = "") {
   return text + "]}";
 }
 
-struct RotatingSwingTest : ::testing::Test {
-  std::string dir = program::makeTempDir();
-  std::vector<json> events;
-
-  void TearDown() override { program::removeTree(dir); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-
+struct RotatingSwingTest : program::LevelRun {
   // `steering` are more script entries, frames counted from the run's first frame.
-  void play(const std::string& levelText, const std::string& steering = "") {
-    namespace fs = std::filesystem;
-    fs::copy(assetsDir(), path("assets"), fs::copy_options::recursive);
+  void play(const std::string& levelText, const std::vector<std::string>& steering = {}) {
+    std::filesystem::copy(program::assetsDir(), path("assets"),
+                          std::filesystem::copy_options::recursive);
     program::writeFile(path("assets/scenes/level_1.json"), levelText);
-    program::writeFile(path("script.json"), R"({"events": [{"frame": )" +
-                                                std::to_string(kStartedFrame) +
-                                                R"(, "tap": [0.5, 0.45]})" + steering + "]}");
-    auto r =
-        program::run({"--headless", "--frames", std::to_string(kStartedFrame + 540), "--data-dir",
-                      path("data"), "--event-log", path("log.jsonl"), "--input-script",
-                      path("script.json"), "--assets", path("assets"), "--state-every", "5"});
-    ASSERT_EQ(r.status, 0) << r.output;
-    events = program::readEventLog(path("log.jsonl"));
-    ASSERT_FALSE(events.empty());
-  }
-  std::vector<json> ofKind(const std::string& kind) const {
-    std::vector<json> out;
-    for (const auto& e : events) {
-      if (e["event"] == kind) out.push_back(e);
-    }
-    return out;
-  }
-  std::vector<std::string> modes() const {
-    std::vector<std::string> out;
-    for (const auto& e : ofKind("player_mode")) out.push_back(e["mode"]);
-    return out;
+    run(path("assets"), steering, 540, 5);
   }
   std::vector<json> statesIn(const std::string& mode) const {
     std::vector<json> out;
@@ -149,9 +116,9 @@ TEST_F(RotatingSwingTest, TheHoopsArePaidOutACoinEachAndComeBackAfterLettingGo) 
 
 TEST_F(RotatingSwingTest, TheSwingFollowsTheSteeringWithinItsLimit) {
   // Dragged hard right soon after the grab, then hard left.
-  const std::string steering =
-      R"(, {"frame": 625, "drag": {"from": [0.5, 0.3], "to": [0.8, 0.3], "frames": 10}},
-    {"frame": 680, "drag": {"from": [0.8, 0.3], "to": [0.2, 0.3], "frames": 10}})";
+  const std::vector<std::string> steering = {
+      R"({"frame": 625, "drag": {"from": [0.5, 0.3], "to": [0.8, 0.3], "frames": 10}})",
+      R"({"frame": 680, "drag": {"from": [0.8, 0.3], "to": [0.2, 0.3], "frames": 10}})"};
   play(level(6), steering);
   const std::vector<json> hanging = statesIn("RotatingSwing");
   ASSERT_GE(hanging.size(), 20u);
