@@ -16,14 +16,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string assetsDir() {
-  const char* env = std::getenv("HR_ASSETS");
-  return env ? env : "assets";
-}
-
-// The level's start waits for the boot scene's managers (see the game flow tests).
-constexpr int kStartedFrame = 420;
-
 std::string row(const std::string& name, float from, int count) {
   return R"({"name": ")" + name + R"(", "components": [{"type": "PathRow", "fields": {
       "_path": {"ref": 2}, "_template": "prefabs/hoop_pickup", "_startDistance": )" +
@@ -60,28 +52,8 @@ std::string level() {
          "]}";
 }
 
-struct FitFatProgramTest : ::testing::Test {
-  std::string dir = program::makeTempDir();
-  std::vector<json> events;
-
-  void TearDown() override { program::removeTree(dir); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-
-  void play(int framesAfterStart) {
-    namespace fs = std::filesystem;
-    fs::copy(assetsDir(), path("assets"), fs::copy_options::recursive);
-    program::writeFile(path("assets/scenes/level_1.json"), level());
-    program::writeFile(
-        path("script.json"),
-        R"({"events": [{"frame": )" + std::to_string(kStartedFrame) + R"(, "tap": [0.5, 0.45]}]})");
-    auto r = program::run({"--headless", "--frames",
-                           std::to_string(kStartedFrame + framesAfterStart), "--data-dir",
-                           path("data"), "--event-log", path("log.jsonl"), "--input-script",
-                           path("script.json"), "--assets", path("assets"), "--state-every", "10"});
-    ASSERT_EQ(r.status, 0) << r.output;
-    events = program::readEventLog(path("log.jsonl"));
-    ASSERT_FALSE(events.empty());
-  }
+struct FitFatProgramTest : program::LevelRun {
+  void play(int framesAfterStart) { LevelRun::play(level(), framesAfterStart, 10); }
   std::vector<json> bodyChanges(const std::string& stage) const {
     std::vector<json> out;
     for (const auto& e : events) {

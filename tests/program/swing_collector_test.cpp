@@ -17,12 +17,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string assetsDir() {
-  const char* env = std::getenv("HR_ASSETS");
-  return env ? env : "assets";
-}
-
-constexpr int kStartedFrame = 420;
 constexpr int kFramesPerSecond = 60;
 constexpr float kGateDistance = 40.0f;
 
@@ -67,34 +61,9 @@ std::ostream& operator<<(std::ostream& os, const Chunk& c) {
             << ", hoops " << c.hoops << "}";
 }
 
-struct SwingCollectorProgramTest : ::testing::Test {
-  std::string dir = program::makeTempDir();
-  std::vector<json> events;
-
-  void TearDown() override { program::removeTree(dir); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-
+struct SwingCollectorProgramTest : program::LevelRun {
   void play(const std::string& levelText, int framesAfterStart) {
-    namespace fs = std::filesystem;
-    fs::copy(assetsDir(), path("assets"), fs::copy_options::recursive);
-    program::writeFile(path("assets/scenes/level_1.json"), levelText);
-    program::writeFile(
-        path("script.json"),
-        R"({"events": [{"frame": )" + std::to_string(kStartedFrame) + R"(, "tap": [0.5, 0.45]}]})");
-    auto r = program::run({"--headless", "--frames",
-                           std::to_string(kStartedFrame + framesAfterStart), "--data-dir",
-                           path("data"), "--event-log", path("log.jsonl"), "--input-script",
-                           path("script.json"), "--assets", path("assets"), "--state-every", "5"});
-    ASSERT_EQ(r.status, 0) << r.output;
-    events = program::readEventLog(path("log.jsonl"));
-    ASSERT_FALSE(events.empty());
-  }
-  std::vector<json> ofKind(const std::string& kind) const {
-    std::vector<json> out;
-    for (const auto& e : events) {
-      if (e["event"] == kind) out.push_back(e);
-    }
-    return out;
+    LevelRun::play(levelText, framesAfterStart, 5);
   }
   std::vector<Chunk> chunks() const {
     std::vector<Chunk> out;
@@ -109,11 +78,6 @@ struct SwingCollectorProgramTest : ::testing::Test {
   std::vector<std::string> actions() const {
     std::vector<std::string> out;
     for (const auto& e : ofKind("collector")) out.push_back(e["action"]);
-    return out;
-  }
-  std::vector<std::string> modes() const {
-    std::vector<std::string> out;
-    for (const auto& e : ofKind("player_mode")) out.push_back(e["mode"]);
     return out;
   }
   // The character's last state line: how far it got and what it carries.
