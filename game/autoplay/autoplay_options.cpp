@@ -3,7 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <charconv>
+#include <cstdlib>
 
 #include "game/autoplay/autoplay_bot.hpp"
 
@@ -55,10 +57,13 @@ std::vector<engine::GameOption> autoplayCommandLineOptions(AutoplayOptions& into
       "in a window: a main menu left untouched for S seconds (default 20) is\n"
       "                          played by the bot until a press; 0: never",
       [o](const std::string& v) -> std::string {
-        float seconds = -1.0f;
-        const char* end = v.data() + v.size();
-        auto [ptr, ec] = std::from_chars(v.data(), end, seconds);
-        if (v.empty() || ec != std::errc() || ptr != end || !(seconds >= 0.0f) || seconds > 1e6f) {
+        // The browser build's standard library has no floating-point from_chars; the program
+        // never sets a locale, so strtof reads a '.' decimal point everywhere.
+        char* end = nullptr;
+        const float seconds = v.empty() || std::isspace(static_cast<unsigned char>(v[0]))
+                                  ? -1.0f
+                                  : std::strtof(v.c_str(), &end);
+        if (end != v.c_str() + v.size() || !(seconds >= 0.0f) || seconds > 1e6f) {
           return fmt::format("\"{}\" is not a number of seconds (0 or more)", v);
         }
         o->attractAfter = seconds;
