@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "engine/core/game_object.hpp"
 #include "engine/core/prefab.hpp"
 #include "engine/core/random.hpp"
@@ -12,6 +14,7 @@
 #include "engine/movement/rotation_smoothing.hpp"
 #include "engine/physics/layer_mask.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/tween/tweens.hpp"
@@ -44,6 +47,7 @@ void UIShopMenu::reflect(engine::TypeBuilder<UIShopMenu>& t) {
       .field("_selectedPs", &UIShopMenu::_selectedPs)
       .field("_currentSelectedItem", &UIShopMenu::_currentSelectedItem)
       .field("_previewCamera", &UIShopMenu::_previewCamera)
+      .field("_previewStage", &UIShopMenu::_previewStage)
       .operation("showLockedSelectorsHint", &UIShopMenu::showLockedSelectorsHint);
 }
 
@@ -90,6 +94,7 @@ void UIShopMenu::show() {
     if (GameController* c = _gameController.get(); c && c->ADManagerObject())
       c->ADManagerObject()->hideBanner();
   }
+  turnPreviewToSun();
   if (_previewCamera) _previewCamera->setEnabled(true);
   if (_uiCash) _uiCash->show();
   if (_randomUnlockButton) _randomUnlockButton->updateButtonState();
@@ -110,6 +115,15 @@ void UIShopMenu::hide() {
 void UIShopMenu::reset() {
   if (_uiCash) _uiCash->reset();
   clearPreview();
+}
+
+void UIShopMenu::turnPreviewToSun() {
+  const engine::Light* sun = engine::RenderSettings::sun();
+  if (!_previewStage || !sun || !sun->isActiveAndEnabled()) return;
+  const engine::Vector3 d = sun->direction();
+  // A sun straight overhead gives no way to turn: the stage keeps its angle.
+  if (d.x * d.x + d.z * d.z < 1e-6f) return;
+  _previewStage->setRotation(engine::euler({0, glm::degrees(std::atan2(d.x, d.z)), 0}));
 }
 
 void UIShopMenu::clearPreview() {

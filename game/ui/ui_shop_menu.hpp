@@ -53,6 +53,7 @@ class UIShopMenu : public UIBaseMenu {
   void onAdvertUnlockClicked();
   void onItemSelected(UIShopPanelSkinItem* item);
   void clearPreview();
+  void turnPreviewToSun();
 
   engine::Ref<::game::UICash> _uiCash;
   engine::Ref<engine::Button> _closeButton;
@@ -73,6 +74,10 @@ class UIShopMenu : public UIBaseMenu {
   // The camera that draws the preview over the menu (Camera::overInterface): on only while
   // the shop is on screen, so the model never shows over another menu.
   engine::Ref<engine::Camera> _previewCamera;
+  // The preview's camera and model together, far from any level but under its sun: turned
+  // about the vertical when the shop opens so that the sun shines from behind the camera
+  // onto the skin's front, as it shines on the character from behind the level's camera.
+  engine::Ref<engine::Transform> _previewStage;
 
   engine::EventToken _closeToken;
   engine::EventToken _unlockToken;

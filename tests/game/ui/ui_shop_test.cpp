@@ -20,6 +20,7 @@
 #include "engine/platform/recording_haptics.hpp"
 #include "engine/platform/recording_publisher_sdk.hpp"
 #include "engine/platform/scoped_current.hpp"
+#include "engine/render/light.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/storage/memory_key_value_store.hpp"
@@ -82,7 +83,8 @@ std::string scene(int advertCost) {
          std::to_string(advertCost) + R"(, "_unlockRWButtonText": {"ref": 43},
                "_modelVisualHolder": {"ref": 70}, "_modelVisualLocalPosition": [0, 0.5, 0],
                "_modelVisualLocalRotation": [0, 90, 0], "_panelItemsHolder": {"ref": 44},
-               "_lockedSelectorsHint": {"ref": 45}, "_selectedPs": {"ref": 71}}}],
+               "_lockedSelectorsHint": {"ref": 45}, "_selectedPs": {"ref": 71},
+               "_previewStage": {"ref": 72}}}],
           "children": [
             {"name": "Close", "id": 41, "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}]},
             {"name": "Advert", "id": 42, "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}], "children": [
@@ -103,7 +105,7 @@ std::string scene(int advertCost) {
             {"name": "Coins", "id": 52, "components": [
                {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}]}]}]},
        {"name": "Ads", "components": [{"type": "ADManager", "fields": {"_managerID": "ad"}}]}]},
-     {"name": "Preview", "children": [
+     {"name": "Preview", "id": 72, "rotation": [0, 33, 0], "children": [
        {"name": "Holder", "id": 70},
        {"name": "Burst", "id": 71, "components": [{"type": "ParticleSystem", "fields": {"playOnAwake": false, "looping": false, "bursts": [[0, 10]]}}]}]}]}
 ]})";
@@ -442,6 +444,41 @@ TEST_F(ShopTest, OnScreenTheBannerAndTheFogGoAndComeBackAsTheyWere) {
     EXPECT_EQ(banner, (std::vector<std::string>{"hideBanner", "showBanner"}));
   }
   engine::RenderSettings::setFog(false);
+}
+
+// The preview faces its camera; the camera must look the way the level's sun shines, or the
+// skin shows the side the sun leaves to the ambient light and reads darker than in play.
+TEST_F(ShopTest, OnOpeningThePreviewTurnsSoTheLevelsSunLightsTheSkinsFront) {
+  engine::GameObject* sunObject = world->create("Sun");
+  engine::Light* sun = &sunObject->addComponent<engine::Light>();
+  engine::RenderSettings::setSun(sun);
+  engine::Transform& stage = find(root, "Preview")->transform();
+  struct Case {
+    engine::Vector3 sunAngles;
+  };
+  for (const Case c :
+       {Case{{50, -30, 0}}, Case{{35, 40, 0}}, Case{{60, 170, 0}}, Case{{20, -95, 0}}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.sunAngles.y));
+    sunObject->transform().setRotation(engine::euler(c.sunAngles));
+    showShop();
+    engine::Vector3 along = sun->direction();
+    along.y = 0;
+    along = glm::normalize(along);
+    const engine::Vector3 looks = stage.forward();
+    EXPECT_NEAR(looks.y, 0.0f, 1e-4f) << "turned about the vertical only";
+    EXPECT_GT(glm::dot(looks, along), 0.9999f) << "the camera looks the way the sun shines";
+    ASSERT_EQ(preview().size(), 1u);
+    // The model keeps its angle to the camera: the side it shows is the one the sun lights.
+    EXPECT_NEAR(engine::eulerAngles(preview()[0]->transform().localRotation()).y, 90.0f, 1e-3f);
+    ui->showMenu(UIManager::MenuType::MainMenu, true);
+    world->tick();
+  }
+  // Without a sun there is nothing to turn to: the stage keeps the angle it has.
+  engine::RenderSettings::setSun(nullptr);
+  engine::destroyImmediate(sunObject);
+  stage.setRotation(engine::euler({0, 33, 0}));
+  showShop();
+  EXPECT_NEAR(engine::eulerAngles(stage.rotation()).y, 33.0f, 1e-3f);
 }
 
 TEST_F(ShopTest, TheLockedHintStaysTwoSecondsOfRealTimeEvenInSlowMotion) {
