@@ -57,6 +57,14 @@ int UICash::storedCash() {
   return store ? store->getInt(kCashKey) : 0;
 }
 
+// Several displays credit the one stored amount: the game menu's coins still land while the
+// end-of-level or theme unlocker's display pays its own. Counting on from this display's
+// own figure would overwrite what the other one wrote since, so a change starts from the
+// store whenever there is one.
+int UICash::creditBase() const {
+  return engine::KeyValueStore::current() ? storedCash() : _currentCash;
+}
+
 // No tap before the first frame: the controller is taken in start, so the display's own
 // set-up stays silent.
 void UICash::awake() { updateCashText(storedCash()); }
@@ -89,13 +97,14 @@ void UICash::updateCashText(int amount) {
 
 void UICash::addCash(int cash) {
   if (cash <= 0) return;
-  updateCashText(saturatingAdd(_currentCash, cash));
+  updateCashText(saturatingAdd(creditBase(), cash));
 }
 
 void UICash::takeCash(int cash) {
   // A negative amount would otherwise add cash through the subtraction.
   if (cash <= 0) return;
-  updateCashText(_currentCash - std::min(_currentCash, cash));
+  const int base = creditBase();
+  updateCashText(base - std::min(base, cash));
 }
 
 bool UICash::canFlyCoins() const {

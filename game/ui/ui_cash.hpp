@@ -56,6 +56,7 @@ class UICash : public engine::Component, public IUIElement {
 
  private:
   static int storedCash();
+  int creditBase() const;
   void updateCashText(int amount);
   void animateCounter(int from, int to);
   // Without a coin template, a holder or a camera the coins cannot fly; their cash is

@@ -102,6 +102,23 @@ TEST_F(UICashTest, ManualRefreshesReadWithoutWritingAndTheDebugOneSetsItsAmount)
   EXPECT_EQ(taps(), 1);
 }
 
+TEST_F(UICashTest, CreditsAddToWhatAnotherDisplayStoredMeanwhile) {
+  // The game menu's coins land while another display (the end of the level, the theme
+  // unlocker) pays into the same stored amount: neither credit may overwrite the other.
+  showGameMenu();
+  game::UICash& cash = *menu->UICash();
+  cash.spawnCashScreen({120, 200}, 3, 5);
+  store.setInt("CashAmount", 400);  // the other display's payment, written while they fly
+  world->run(0.5);
+  EXPECT_EQ(store.getInt("CashAmount"), 415);
+  EXPECT_EQ(cash.CurrentCash(), 415);
+
+  store.setInt("CashAmount", 100);
+  cash.takeCash(30);
+  EXPECT_EQ(store.getInt("CashAmount"), 70);
+  EXPECT_EQ(cash.CurrentCash(), 70);
+}
+
 TEST_F(UICashTest, TenCoinsOfTwoCreditTwentyInTenStepsAsTheyLand) {
   engine::test::EventCapture sounds("sound");
   showGameMenu();
