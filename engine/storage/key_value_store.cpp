@@ -15,7 +15,11 @@ int KeyValueStore::getInt(const std::string& key, int defaultValue) const {
 
 void KeyValueStore::setInt(const std::string& key, int value) {
   writeValue(key, value);
-  EventLog::write("kv_write", {{"key", key}, {"value", value}});
+  if (isOverlay()) {
+    EventLog::write("kv_write", {{"key", key}, {"value", value}, {"overlay", true}});
+  } else {
+    EventLog::write("kv_write", {{"key", key}, {"value", value}});
+  }
 }
 
 bool KeyValueStore::hasKey(const std::string& key) const { return readValue(key).has_value(); }

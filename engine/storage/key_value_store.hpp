@@ -27,6 +27,9 @@ class KeyValueStore {
 
   // False for a store that forgets everything when the process ends.
   virtual bool isPersistent() const = 0;
+  // True for a layer whose writes never reach the store beneath it (a demo's overlay): its
+  // writes are logged as such.
+  virtual bool isOverlay() const { return false; }
 
   // The store game code uses; null until the program sets one. Not owned.
   static KeyValueStore* current();

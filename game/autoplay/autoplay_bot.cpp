@@ -142,7 +142,14 @@ int AutoplayBot::reactionFrames() { return 18 + static_cast<int>(nextRandom() % 
 
 void AutoplayBot::personPressed() {
   _idle = 0.0f;
-  if (_settings.start == Start::WhenIdle) _playing = false;
+  if (_settings.start != Start::WhenIdle) return;
+  _playing = false;
+  if (!_attract.Active()) return;
+  // The player is back: to their own game, not the demo's run or its end screen.
+  const Player* player = _player.get();
+  const bool started = !menuShown(UIManager::MenuType::MainMenu) ||
+                       (player && player->CurrentMode() != Player::Mode::Waiting);
+  _attract.end(started);
 }
 
 // [SECTION] The frame
@@ -156,6 +163,7 @@ void AutoplayBot::generate(int64_t frame, std::vector<engine::InputEvent>& out) 
         menuShown(UIManager::MenuType::MainMenu) && !menuShown(UIManager::MenuType::GameMenu);
     _idle = idleOnMenu ? _idle + engine::Time::unscaledDeltaTime() : 0.0f;
     if (_idle < _settings.idleSeconds) return;
+    _attract.begin();
     _playing = true;
     _idle = 0.0f;
     _startReadyAt = -1;

@@ -16,6 +16,7 @@
 #include "engine/core/object.hpp"
 #include "engine/input/input_generator.hpp"
 #include "engine/math/math.hpp"
+#include "game/autoplay/attract_session.hpp"
 #include "game/autoplay/lane_planner.hpp"
 
 namespace engine {
@@ -126,6 +127,8 @@ class AutoplayBot final : public engine::InputGenerator {
   bool _playing;
   float _idle = 0.0f;
   bool _quitPending = false;
+  // WhenIdle: the demo's changes, kept from the player's store.
+  AttractSession _attract;
 
   bool _fingerDown = false;
   engine::Vector2 _finger{0.5f, 0.25f};

@@ -55,7 +55,8 @@ std::vector<engine::GameOption> autoplayCommandLineOptions(AutoplayOptions& into
   engine::GameOption attract{
       "--attract-after", "S", "a number of seconds (0 or more)",
       "in a window: a main menu left untouched for S seconds (default 20) is\n"
-      "                          played by the bot until a press; 0: never",
+      "                          played by the bot until a press; 0: never; given,\n"
+      "                          also headless",
       [o](const std::string& v) -> std::string {
         // The browser build's standard library has no floating-point from_chars; the program
         // never sets a locale, so strtof reads a '.' decimal point everywhere.
@@ -67,6 +68,7 @@ std::vector<engine::GameOption> autoplayCommandLineOptions(AutoplayOptions& into
           return fmt::format("\"{}\" is not a number of seconds (0 or more)", v);
         }
         o->attractAfter = seconds;
+        o->attractAsked = true;
         return {};
       }};
   return {autoplay, levels, attract};
@@ -87,8 +89,10 @@ std::unique_ptr<engine::InputGenerator> makeAutoplayBot(const AutoplayOptions& o
     settings.levels = options.levels;
     return std::make_unique<AutoplayBot>(settings);
   }
-  // A headless run has nobody to attract, and a script or a replay must play alone.
-  if (headless || scripted || options.attractAfter <= 0.0f) return nullptr;
+  // A headless run has nobody to attract unless asked, and a script or a replay must play
+  // alone.
+  if ((headless && !options.attractAsked) || scripted || options.attractAfter <= 0.0f)
+    return nullptr;
   settings.start = AutoplayBot::Start::WhenIdle;
   settings.idleSeconds = options.attractAfter;
   return std::make_unique<AutoplayBot>(settings);

@@ -24,6 +24,9 @@ struct AutoplayOptions {
   // --attract-after: seconds a windowed main menu waits untouched before the bot plays it;
   // 0: never.
   float attractAfter = 20.0f;
+  // Whether --attract-after was given: a headless run then plays the demo too (nobody can
+  // press there, but a test can see what the demo leaves behind).
+  bool attractAsked = false;
 };
 
 // They collect into `into`, which must outlive the parse. Neither shapes a recorded run:
@@ -32,7 +35,8 @@ std::vector<engine::GameOption> autoplayCommandLineOptions(AutoplayOptions& into
 // What is wrong with the collected options, or "".
 std::string checkAutoplayOptions(const AutoplayOptions& options);
 // The bot of a run, or null: --autoplay plays from the start; without it a windowed run
-// that no script drives gets the attract mode; a headless or scripted one none.
+// that no script drives gets the attract mode, a headless one only when --attract-after is
+// given, a scripted one none.
 std::unique_ptr<engine::InputGenerator> makeAutoplayBot(const AutoplayOptions& options,
                                                         bool headless, bool scripted);
 

@@ -183,6 +183,11 @@ void GameController::restartLevel() {
     engine::PublisherSdk::current().missionFailed({});
     sendProgression(engine::ProgressionStatus::Fail);
   }
+  reloadLevel();
+}
+
+void GameController::reloadLevel() {
+  if (!_settings) return;
   _levelSceneIsLoaded = false;
   if (UIManager* ui = UIManagerObject()) ui->resetAllMenu(true);
   engine::SceneManager::loadScene(_settings->CurrentSavedLevelIndex());

@@ -44,8 +44,11 @@ class GameController : public engine::Component {
 
   // Plays the pattern only while the stored vibration setting is on.
   void haptic(engine::HapticPattern pattern);
-  // Reloads the level that was loaded last.
+  // Reloads the level that was loaded last, reported as a failed attempt.
   void restartLevel();
+  // Reloads the level that was loaded last and reports nothing: the run was not the
+  // player's (a demo handed back).
+  void reloadLevel();
   // Records the level as passed and loads the next one of the level order.
   void nextLevel();
 

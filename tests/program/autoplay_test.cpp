@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The bot from outside: a seed gives one run, its recording replays without it, its options
-// are checked, and a window left alone on the main menu starts playing by itself.
+// are checked, and a window left alone on the main menu starts playing by itself, on a demo
+// that saves nothing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <map>
+
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/storage/sqlite_key_value_store.hpp"
 #include "tests/program/run_program.hpp"
 
 using nlohmann::json;
@@ -128,6 +133,65 @@ TEST_F(AutoplayTest, BadOptionsAreRefusedWithWhatIsWrong) {
   r = program::run({"--help"});
   EXPECT_NE(r.output.find("--autoplay [SEED]"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("--autoplay-levels N"), std::string::npos) << r.output;
+}
+
+// Every row of the saved store, read from the file itself.
+std::map<std::string, int> storedRows(const std::string& file) {
+  std::map<std::string, int> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &st, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        rows[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int(st, 1);
+      }
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+TEST_F(AutoplayTest, AnAttractRunLeavesTheSavedProgressAsItWas) {
+  // A player past the first ten levels, with cash, half-full meters and a skin, who left
+  // level 1's main menu alone: the demo plays it to the end-of-level menu, where cash and the
+  // gift meter change.
+  const std::string data = path("data");
+  {
+    auto store = engine::SqliteKeyValueStore::open(data + "/prefs.sqlite3");
+    ASSERT_TRUE(store);
+    const std::map<std::string, int> player{{"globalSettingsInitialized", 1},
+                                            {"soundOn", 1},
+                                            {"vibrationOn", 0},
+                                            {"currentLevel", 1},
+                                            {"totalLevelsPassed", 10},
+                                            {"CashAmount", 77},
+                                            {"GiftFilledPercent", 20},
+                                            {"SilhouetteFilledPercent", 40},
+                                            {"SilhouetteIndex", 1},
+                                            {"ModelSkin_3", 1},
+                                            {"ModelSkinSelected", 3}};
+    for (const auto& [key, value] : player) store->setInt(key, value);
+    for (int i = 1; i <= 10; ++i) store->setInt("Level_" + std::to_string(i), 1);
+  }
+  const auto before = storedRows(data + "/prefs.sqlite3");
+  ASSERT_EQ(before.at("CashAmount"), 77);
+
+  auto r =
+      program::run({"--headless", "--frames", "3000", "--level", "1", "--attract-after", "1",
+                    "--data-dir", data, "--event-log", path("log.jsonl"), "--assets", assetsDir()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  bool ended = false, earned = false, filled = false;
+  for (const json& e : withoutTime("log.jsonl")) {
+    ended |= e["event"] == "menu_shown" && e["menu"] == "EndLevelMenu";
+    if (e["event"] != "kv_write" || !e.value("overlay", false)) continue;
+    earned |= e["key"] == "CashAmount" && e["value"].get<int>() > 77;
+    filled |= e["key"] == "GiftFilledPercent" && e["value"].get<int>() > 20;
+  }
+  ASSERT_TRUE(ended) << "the demo did not play to the end-of-level menu";
+  EXPECT_TRUE(earned) << "the demo earned no cash";
+  EXPECT_TRUE(filled) << "the demo filled no gift meter";
+  EXPECT_EQ(storedRows(data + "/prefs.sqlite3"), before);
 }
 
 TEST_F(AutoplayTest, AWindowLeftAloneOnTheMainMenuStartsPlayingByItself) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/event_log.hpp"
 #include "engine/storage/memory_key_value_store.hpp"
+#include "engine/storage/overlay_key_value_store.hpp"
 #include "engine/storage/sqlite_key_value_store.hpp"
 #include "engine/storage/web_storage_key_value_store.hpp"
 #include "tests/engine/storage/fake_web_storage.hpp"
@@ -51,7 +52,19 @@ struct WebStorageFactory {
   }
 };
 
-using Implementations = ::testing::Types<MemoryFactory, SqliteFactory, WebStorageFactory>;
+// Over a store that already holds values, which must hide behind deletes like its own.
+struct OverlayFactory {
+  std::unique_ptr<KeyValueStore> make(const test::TempDir&) {
+    // One test's overlay is gone before the next test makes its own.
+    static std::unique_ptr<MemoryKeyValueStore> below;
+    below = std::make_unique<MemoryKeyValueStore>(
+        MemoryKeyValueStore::Values{{"ModelSkin_2", 9}, {"Level_2", 1}, {"soundOn", 1}});
+    return std::make_unique<OverlayKeyValueStore>(*below);
+  }
+};
+
+using Implementations =
+    ::testing::Types<MemoryFactory, SqliteFactory, WebStorageFactory, OverlayFactory>;
 TYPED_TEST_SUITE(KeyValueStoreContract, Implementations);
 
 TYPED_TEST(KeyValueStoreContract, AbsentKeyReadsZeroOrTheGivenDefault) {
@@ -158,6 +171,39 @@ TEST(MemoryKeyValueStore, SeededValuesAreReadableAndNotLoggedAsWrites) {
   EXPECT_EQ(store.getInt("CashAmount"), 40);
   EXPECT_FALSE(store.isPersistent());
   EXPECT_EQ(writes, 0);
+}
+
+TEST(OverlayKeyValueStore, ReadsThroughAndLeavesTheStoreBelowAsItWas) {
+  test::TempDir dir;
+  auto below = SqliteKeyValueStore::open(dir.file("prefs.sqlite3"));
+  ASSERT_NE(below, nullptr);
+  below->setInt("CashAmount", 120);
+  below->setInt("Level_1", 1);
+  below->setInt("currentLevel", 2);
+
+  OverlayKeyValueStore overlay(*below);
+  EXPECT_FALSE(overlay.isPersistent());
+  EXPECT_FALSE(overlay.changed());
+  EXPECT_EQ(overlay.getInt("CashAmount"), 120) << "what the store holds shows through";
+  EXPECT_EQ(overlay.getInt("GiftFilledPercent", 7), 7);
+
+  overlay.setInt("CashAmount", 450);
+  overlay.setInt("GiftFilledPercent", 30);
+  overlay.deleteKey("Level_1");
+  EXPECT_TRUE(overlay.changed());
+  EXPECT_EQ(overlay.getInt("CashAmount"), 450);
+  EXPECT_FALSE(overlay.hasKey("Level_1"));
+  // A value written below later still shows where the overlay did not touch it.
+  below->setInt("currentLevel", 3);
+  EXPECT_EQ(overlay.getInt("currentLevel"), 3);
+  overlay.deleteAll();
+  EXPECT_FALSE(overlay.hasKey("currentLevel"));
+  EXPECT_FALSE(overlay.hasKey("CashAmount"));
+
+  EXPECT_EQ(below->getInt("CashAmount"), 120);
+  EXPECT_EQ(below->getInt("Level_1"), 1);
+  EXPECT_EQ(below->getInt("currentLevel"), 3);
+  EXPECT_FALSE(below->hasKey("GiftFilledPercent"));
 }
 
 }  // namespace
