@@ -44,6 +44,20 @@ void keepGlDriverLoaded() {}
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver's modules are loaded at run time, so their thread-local blocks are allocated
+// on first use, from the sanitizer's heap. The runtime of our compiler (g++ 12) tells such a
+// block's size by a guess from an older C library: a block that starts 16 bytes into a page
+// is taken to carry a header there, and the 16 bytes it reads are the allocator's own chunk
+// header. Where the heap happens to put a block so (the test program's arguments alone move
+// it), the exit leak check scans a range that is no memory and its thread dies of signal 11.
+// Without the runtime's watch on thread-local lookups, those blocks go unscanned: the leak
+// check stays on and can only report more, never less, and what the driver's blocks hold
+// is the driver's, which the suppressions silence anyway. Every program that opens a window
+// links this file.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = fmt::format("cannot start SDL video: {}", SDL_GetError());
