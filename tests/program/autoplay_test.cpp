@@ -21,10 +21,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string assetsDir() {
-  const char* env = std::getenv("HR_ASSETS");
-  return env ? env : "assets";
-}
+using program::assetsDir;
 
 struct AutoplayTest : ::testing::Test {
   std::string dir = program::makeTempDir();

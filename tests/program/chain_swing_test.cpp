@@ -3,102 +3,42 @@
 // pickups before the zone, started by an input script, followed through the event log.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/program/run_program.hpp"
+#include "tests/program/straight_level.hpp"
 
 using nlohmann::json;
 
 namespace {
 
-std::string assetsDir() {
-  const char* env = std::getenv("HR_ASSETS");
-  return env ? env : "assets";
-}
+using program::kFramesPerSecond;
 
-constexpr int kStartedFrame = 420;
-constexpr int kFramesPerSecond = 60;
 // The zone stands 45 m down the track: its entry trigger at 31, the wall at 43.8, the grab
 // at 45, the pool from 46.5 to 55.5 and the rail's end at 59.95.
 constexpr double kZone = 45.0;
 
-// Solid ground all along a straight track, `pickups` hoops from 8 m on, and the zone.
+// Solid ground all along the straight track, `pickups` hoops from 8 m on, and the zone.
 std::string level(int pickups) {
-  return R"({"objects": [
-    {"name": "Level", "components": [{"type": "LocalGameController"}]},
-    {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 140], "components": [
-      {"type": "BoxCollider", "fields": {"size": [60, 1, 320]}}]},
-    {"name": "Track", "id": 2, "components": [{"type": "BezierPath", "fields": {
-      "_points": [[0, 0, 0], [0, 0, 50], [0, 0, 100], [0, 0, 150], [0, 0, 200], [0, 0, 250], [0, 0, 300]]}}]},
-    {"prefab": "prefabs/player", "id": 3, "name": "Player", "overrides": [
-      {"component": "SplineFollower", "fields": {"_spline": {"ref": 2}}},
-      {"path": "VisualHolder/FeverHoopHolder", "component": "PlayerFeverMode", "fields": {
-        "_feverModeHoopsCount": 40}}]},
-    {"name": "Finish", "components": [{"type": "PlayerFinishZoneTarget"},
-      {"type": "PathPlacement", "fields": {"_path": {"ref": 2}, "_distance": 0, "_fromEnd": true}}]},
-    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 7, -9], "rotation": [22, 0, 0],
-     "components": [{"type": "Camera"}]},
-    {"name": "Row", "components": [{"type": "PathRow", "fields": {"_path": {"ref": 2},
-      "_template": "prefabs/hoop_pickup", "_startDistance": 8, "_count": )" +
-         std::to_string(pickups) + R"(, "_spacing": 1.5}}]},
-    {"name": "ChainAt", "components": [{"type": "PathPlacement", "fields": {
-      "_path": {"ref": 2}, "_distance": 45}}], "children": [
-      {"prefab": "prefabs/zones/swing_chain", "name": "Chain"}]}]})";
+  program::StraightLevel level;
+  level.ground = {{"Ground", 140, 320}};
+  level.objects = {program::pickupRow(8, pickups),
+                   program::placed("ChainAt", "prefabs/zones/swing_chain", kZone, "Chain")};
+  return level.text();
 }
 
-struct ChainSwingProgramTest : ::testing::Test {
-  std::string dir = program::makeTempDir();
-  std::vector<json> events;
-
-  void TearDown() override { program::removeTree(dir); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-
-  void play(int pickups, int framesAfterStart, const std::string& log = "log.jsonl") {
-    namespace fs = std::filesystem;
-    if (!fs::exists(path("assets"))) {
-      fs::copy(assetsDir(), path("assets"), fs::copy_options::recursive);
-      program::writeFile(path("assets/scenes/level_1.json"), level(pickups));
-    }
-    program::writeFile(
-        path("script.json"),
-        R"({"events": [{"frame": )" + std::to_string(kStartedFrame) + R"(, "tap": [0.5, 0.45]}]})");
-    auto r = program::run(
-        {"--headless", "--frames", std::to_string(kStartedFrame + framesAfterStart), "--data-dir",
-         path("data"), "--event-log", path(log), "--input-script", path("script.json"), "--assets",
-         path("assets"), "--state-every", "5", "--seed", "7"});
-    ASSERT_EQ(r.status, 0) << r.output;
-    events = program::readEventLog(path(log));
-    ASSERT_FALSE(events.empty());
-  }
-  std::vector<json> ofKind(const std::string& kind) const {
-    std::vector<json> out;
-    for (const auto& e : events) {
-      if (e["event"] == kind) out.push_back(e);
-    }
-    return out;
-  }
-  std::vector<std::string> modes() const {
-    std::vector<std::string> out;
-    for (const auto& e : ofKind("player_mode")) out.push_back(e["mode"]);
-    return out;
+struct ChainSwingProgramTest : program::LevelRun {
+  ChainSwingProgramTest() { options = {"--seed", "7"}; }
+  void play(int pickups, int framesAfterStart) {
+    LevelRun::play(level(pickups), framesAfterStart, /*stateEvery=*/5);
   }
   int count(const std::string& kind, const std::string& field, const std::string& value) const {
     int n = 0;
     for (const auto& e : ofKind(kind)) n += e[field] == value ? 1 : 0;
     return n;
-  }
-  // Every state line with a character, in order.
-  std::vector<json> states() const {
-    std::vector<json> out;
-    for (const auto& s : ofKind("state")) {
-      if (!s["player"].is_null()) out.push_back(s["player"]);
-    }
-    return out;
   }
 };
 
@@ -119,7 +59,7 @@ TEST_F(ChainSwingProgramTest, EnoughHoopsSwingTheCharacterOverThePoolAndGiveItsH
   double lowestOverPool = 100;
   int after = 0;
   json last;
-  for (const json& p : states()) {
+  for (const json& p : players()) {
     const double y = p["position"][1].get<double>();
     const double z = p["position"][2].get<double>();
     if (p["mode"] == "Running" && !swung && z < kZone - 14.5) entering = p["hoops"].get<int>();
@@ -153,16 +93,16 @@ TEST_F(ChainSwingProgramTest, TooFewHoopsLeaveTheWallWhereTheCharacterFalls) {
   EXPECT_EQ(hits[0]["outcome"], "hit");
   EXPECT_EQ(count("sound", "name", "chain"), 3) << "its three hoops went into the chain";
   EXPECT_EQ(count("menu_shown", "menu", "RestartMenu"), 1);
-  const std::vector<json> s = states();
+  const std::vector<json> s = players();
   ASSERT_FALSE(s.empty());
   EXPECT_LT(s.back()["position"][2].get<double>(), kZone - 1.0) << "stopped at the wall";
 }
 
 TEST_F(ChainSwingProgramTest, TwoRunsOfTheSameSwingWriteTheSameStates) {
-  play(8, 9 * kFramesPerSecond, "first.jsonl");
-  const std::vector<json> first = states();
-  play(8, 9 * kFramesPerSecond, "second.jsonl");
-  const std::vector<json> second = states();
+  play(8, 9 * kFramesPerSecond);
+  const std::vector<json> first = players();
+  play(8, 9 * kFramesPerSecond);
+  const std::vector<json> second = players();
   ASSERT_EQ(first.size(), second.size());
   int swinging = 0;
   for (size_t i = 0; i < first.size(); ++i) {

@@ -4,36 +4,23 @@
 // after the claim's delay, through the event log of headless runs.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/storage/sqlite_key_value_store.hpp"
 #include "tests/program/run_program.hpp"
 
 using nlohmann::json;
 
 namespace {
 
-std::string assetsDir() {
-  const char* env = std::getenv("HR_ASSETS");
-  return env ? env : "assets";
-}
-
 // Viewport points of the end-of-level menu's buttons (a portrait screen of any size).
 constexpr const char* kClaim = "[0.5, 0.19]";
 constexpr const char* kBonus = "[0.5, 0.307]";
 
-struct EndLevelTest : ::testing::Test {
-  std::string dir = program::makeTempDir();
-  std::vector<json> events;
-
-  void TearDown() override { program::removeTree(dir); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-
+struct EndLevelTest : program::EventLogRun {
   // Level 2 (it ends on the score platforms) left to run to its finish after the first touch; then
   // `tapAt` on the end-of-level menu half a second after it opens.
   void finishAndTap(const char* tapAt, const std::string& sdk = {},
@@ -41,48 +28,15 @@ struct EndLevelTest : ::testing::Test {
     std::string script = R"({"events": [{"frame": 420, "tap": [0.5, 0.4]})";
     if (tapAt)
       script += R"(, {"after": "EndLevelMenu", "frame": 30, "tap": )" + std::string(tapAt) + "}";
-    script += "]}";
-    program::writeFile(path("script.json"), script);
-    std::vector<std::string> args{"--headless",
-                                  "--frames",
-                                  "3000",
-                                  "--data-dir",
-                                  path(data),
-                                  "--event-log",
-                                  path("log.jsonl"),
-                                  "--input-script",
-                                  path("script.json"),
-                                  "--assets",
-                                  assetsDir(),
-                                  "--level",
-                                  "2"};
-    if (!sdk.empty()) {
-      program::writeFile(path("sdk.json"), sdk);
-      args.insert(args.end(), {"--sdk-config", path("sdk.json")});
-    }
-    auto r = program::run(args);
-    ASSERT_EQ(r.status, 0) << r.output;
-    events = program::readEventLog(path("log.jsonl"));
-  }
-  std::optional<size_t> find(const std::string& kind, const std::string& field = {},
-                             const json& value = {}, size_t from = 0) const {
-    for (size_t i = from; i < events.size(); ++i) {
-      const json& e = events[i];
-      if (e["event"] != kind) continue;
-      if (!field.empty() && (!e.contains(field) || e[field] != value)) continue;
-      return i;
-    }
-    return std::nullopt;
+    dataDir = data;
+    std::vector<std::string> options = {"--level", "2"};
+    for (const std::string& o : sdkOptions(sdk)) options.push_back(o);
+    runHeadless(script + "]}", 3000, options);
   }
   // The last stored value of a key up to event `until`.
   int stored(const std::string& key, size_t until) const {
-    int value = 0;
-    for (size_t i = 0; i < until && i < events.size(); ++i) {
-      if (events[i]["event"] == "kv_write" && events[i]["key"] == key) value = events[i]["value"];
-    }
-    return value;
+    return written(key, 0, until).value_or(0);
   }
-  int frameOf(size_t i) const { return events[i]["frame"]; }
 };
 
 TEST_F(EndLevelTest, ClaimsPayTheFixedRewardTheBonusOnlyAfterAWatchedAdvertThenTheNextLevel) {
@@ -142,12 +96,7 @@ TEST_F(DanceFinishTest, ASwipeCollectsTheDancersForTheirDiamondsThenTheThemeUnlo
   const std::string script = R"({"events": [{"frame": 420, "tap": [0.5, 0.4]},
       {"frame": 2650, "drag": {"from": [0.01, 0.6], "to": [0.75, 0.63], "frames": 40}},
       {"frame": 2900, "tap": [0.5, 0.198]}, {"frame": 2960, "tap": [0.5, 0.323]}]})";
-  program::writeFile(path("script.json"), script);
-  auto r = program::run({"--headless", "--frames", "3300", "--data-dir", path("data"),
-                         "--event-log", path("log.jsonl"), "--input-script", path("script.json"),
-                         "--assets", assetsDir(), "--level", "1"});
-  ASSERT_EQ(r.status, 0) << r.output;
-  events = program::readEventLog(path("log.jsonl"));
+  runHeadless(script, 3300, {"--level", "1"});
   auto finish = find("player_mode", "mode", "DanceFinish");
   ASSERT_TRUE(finish);
   const int hoops = events[*finish]["hoops"];
@@ -179,27 +128,16 @@ namespace {
 TEST_F(DanceFinishTest, AfterTenLevelsTheContinueButtonBringsTheInterstitialThenTheEndLevelMenu) {
   // A player with ten levels behind them: the dance finish ends on the game menu's continue
   // button instead of the theme unlocker.
-  {
-    auto store = engine::SqliteKeyValueStore::open(path("data") + "/prefs.sqlite3");
-    ASSERT_TRUE(store);
-    store->setInt("globalSettingsInitialized", 1);
-    store->setInt("soundOn", 1);
-    store->setInt("vibrationOn", 1);
-    store->setInt("totalLevelsPassed", 10);
-  }
+  ASSERT_TRUE(program::writePlayerData(path("data"), 10));
   const std::string script = R"({"events": [{"frame": 420, "tap": [0.5, 0.4]},
       {"frame": 2650, "drag": {"from": [0.01, 0.6], "to": [0.75, 0.63], "frames": 40}},
       {"frame": 2900, "tap": [0.5, 0.198]},
       {"after": "EndLevelMenu", "frame": 30, "tap": )" +
                              std::string(kClaim) + "}]}";
-  program::writeFile(path("script.json"), script);
-  program::writeFile(path("sdk.json"), R"({"interstitialReadyAfter": 0, "advertDuration": 0.5})");
-  auto r =
-      program::run({"--headless", "--frames", "3300", "--data-dir", path("data"), "--event-log",
-                    path("log.jsonl"), "--input-script", path("script.json"), "--sdk-config",
-                    path("sdk.json"), "--assets", assetsDir(), "--level", "1"});
-  ASSERT_EQ(r.status, 0) << r.output;
-  events = program::readEventLog(path("log.jsonl"));
+  std::vector<std::string> options = {"--level", "1"};
+  for (const std::string& o : sdkOptions(R"({"interstitialReadyAfter": 0, "advertDuration": 0.5})"))
+    options.push_back(o);
+  runHeadless(script, 3300, options);
   auto finish = find("player_mode", "mode", "DanceFinish");
   ASSERT_TRUE(finish);
   // The continue tap asks for the level-end interstitial; the menu comes once it has closed.

@@ -17,7 +17,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/storage/sqlite_key_value_store.hpp"
 #include "tests/program/run_program.hpp"
 
 using nlohmann::json;
@@ -177,12 +176,7 @@ TEST_P(EveryLevel, TheBotFinishesItInTimeThroughEveryZone) {
 
   const std::string data = dir + "/data";
   if (c.player == Player::Veteran) {
-    auto store = engine::SqliteKeyValueStore::open(data + "/prefs.sqlite3");
-    ASSERT_TRUE(store);
-    store->setInt("globalSettingsInitialized", 1);
-    store->setInt("soundOn", 1);
-    store->setInt("vibrationOn", 1);
-    store->setInt("totalLevelsPassed", 10);
+    ASSERT_TRUE(program::writePlayerData(data, 10));
   }
   const int frames = (kRunSeconds + kEndSeconds + 20) * kFramesPerSecond;
   auto r = program::run({"--headless", "--frames", std::to_string(frames), "--level",

@@ -3,53 +3,30 @@
 // wears it, started by an input script, followed through the event log's body_change lines.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/program/run_program.hpp"
+#include "tests/program/straight_level.hpp"
 
 using nlohmann::json;
 
 namespace {
 
-std::string row(const std::string& name, float from, int count) {
-  return R"({"name": ")" + name + R"(", "components": [{"type": "PathRow", "fields": {
-      "_path": {"ref": 2}, "_template": "prefabs/hoop_pickup", "_startDistance": )" +
-         std::to_string(from) + R"(, "_count": )" + std::to_string(count) +
-         R"(, "_spacing": 2}}]})";
-}
-
 // A straight level: the character in its fit-and-fat body, 12 hoops in two rows down the
 // middle (fat to thick at 5 carried, thick to fit at 10), a wall across the middle at 60 m
 // that throws them all off, then 5 more hoops.
 std::string level() {
-  return R"({"objects": [
-    {"name": "Level", "components": [{"type": "LocalGameController"}]},
-    {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 150], "components": [
-      {"type": "BoxCollider", "fields": {"size": [60, 1, 400]}}]},
-    {"name": "Track", "id": 2, "components": [{"type": "BezierPath", "fields": {
-      "_points": [[0, 0, 0], [0, 0, 50], [0, 0, 100], [0, 0, 150], [0, 0, 200], [0, 0, 250], [0, 0, 300]]}}]},
-    {"prefab": "prefabs/player", "id": 3, "name": "Player", "overrides": [
-      {"component": "SplineFollower", "fields": {"_spline": {"ref": 2}}},
-      {"component": "Player", "fields": {"_takeStoreModel": false}},
-      {"path": "VisualHolder/FeverHoopHolder", "component": "PlayerFeverMode", "fields": {
-        "_feverModeHoopsCount": 40}}],
-     "children": [{"prefab": "prefabs/fit_fat", "name": "FitFat"}]},
-    {"name": "Finish", "components": [{"type": "PlayerFinishZoneTarget"},
-      {"type": "PathPlacement", "fields": {"_path": {"ref": 2}, "_distance": 0, "_fromEnd": true}}]},
-    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 7, -9], "rotation": [22, 0, 0],
-     "components": [{"type": "Camera"}]},
-    )" + row("RowA", 8, 6) +
-         ",\n    " + row("RowB", 24, 6) + R"(,
-    {"name": "WallAt", "components": [{"type": "PathPlacement", "fields": {
-      "_path": {"ref": 2}, "_distance": 60}}], "children": [
-      {"prefab": "prefabs/obstacles/wall", "name": "Wall"}]},
-    )" + row("RowC", 72, 5) +
-         "]}";
+  program::StraightLevel level;
+  level.ground = {{"Ground", 150, 400}};
+  level.playerOverrides = {R"({"component": "Player", "fields": {"_takeStoreModel": false}})"};
+  level.playerChildren = {R"({"prefab": "prefabs/fit_fat", "name": "FitFat"})"};
+  level.objects = {program::pickupRow(8, 6, 2, "RowA"), program::pickupRow(24, 6, 2, "RowB"),
+                   program::placed("WallAt", "prefabs/obstacles/wall", 60, "Wall"),
+                   program::pickupRow(72, 5, 2, "RowC")};
+  return level.text();
 }
 
 struct FitFatProgramTest : program::LevelRun {
@@ -61,19 +38,13 @@ struct FitFatProgramTest : program::LevelRun {
     }
     return out;
   }
-  int frameOf(const std::string& kind, const std::string& field, const std::string& value) const {
-    for (const auto& e : events) {
-      if (e["event"] == kind && e.value(field, "") == value) return e["frame"];
-    }
-    return -1;
-  }
 };
 
 TEST_F(FitFatProgramTest, BandsConvertOnceEachInOrderAndAHitTakesTheBodyBackReplayingIt) {
   play(900);
   // The wall was met with a full stack, and the run went on.
-  ASSERT_NE(frameOf("obstacle", "outcome", "hit"), -1);
-  EXPECT_EQ(frameOf("player_mode", "mode", "Fallen"), -1);
+  ASSERT_TRUE(find("obstacle", "outcome", "hit"));
+  EXPECT_FALSE(find("player_mode", "mode", "Fallen"));
 
   const auto starts = bodyChanges("start");
   std::vector<std::string> seen;

@@ -18,10 +18,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string assetsDir() {
-  const char* env = std::getenv("HR_ASSETS");
-  return env ? env : "assets";
-}
+using program::assetsDir;
 
 json readJson(const std::string& path) {
   std::ifstream in(path);
@@ -31,31 +28,15 @@ json readJson(const std::string& path) {
 // The boot scene's controller starts the first level once its managers are ready: the
 // desktop publisher SDK has an interstitial after a second, and a debug run (no SDK set-up)
 // waits out the advertising manager's five seconds.
-constexpr int kStartedFrame = 420;
+using program::kStartedFrame;
 
-struct GameFlowTest : ::testing::Test {
-  std::string dir = program::makeTempDir();
-  std::vector<json> events;
-
-  void TearDown() override { program::removeTree(dir); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-
+struct GameFlowTest : program::EventLogRun {
   // Runs the game headless with the script's events (JSON objects without the outer list).
   void play(const std::vector<std::string>& scriptEvents, int frames,
-            std::vector<std::string> extra = {}) {
+            const std::vector<std::string>& extra = {}) {
     std::string script = "{\"events\": [";
     for (size_t i = 0; i < scriptEvents.size(); ++i) script += (i ? "," : "") + scriptEvents[i];
-    script += "]}";
-    program::writeFile(path("script.json"), script);
-    std::vector<std::string> args{"--headless",      "--frames",       std::to_string(frames),
-                                  "--data-dir",      path("data"),     "--event-log",
-                                  path("log.jsonl"), "--input-script", path("script.json"),
-                                  "--assets",        assetsDir()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    auto r = program::run(args);
-    ASSERT_EQ(r.status, 0) << r.output;
-    events = program::readEventLog(path("log.jsonl"));
-    ASSERT_FALSE(events.empty());
+    runHeadless(script + "]}", frames, extra);
   }
 
   static std::string key(int frame, const std::string& name) {
@@ -66,24 +47,6 @@ struct GameFlowTest : ::testing::Test {
            std::to_string(y) + "]}";
   }
 
-  std::vector<json> ofKind(const std::string& kind) const {
-    std::vector<json> out;
-    for (const auto& e : events) {
-      if (e["event"] == kind) out.push_back(e);
-    }
-    return out;
-  }
-  // Index of the first event at or after `from` with the kind and, when given, the field.
-  std::optional<size_t> find(const std::string& kind, const std::string& field = {},
-                             const json& value = {}, size_t from = 0) const {
-    for (size_t i = from; i < events.size(); ++i) {
-      const json& e = events[i];
-      if (e["event"] != kind) continue;
-      if (!field.empty() && (!e.contains(field) || e[field] != value)) continue;
-      return i;
-    }
-    return std::nullopt;
-  }
   std::vector<int> loadedLevels() const {
     std::vector<int> out;
     for (const auto& e : ofKind("scene_loaded")) {

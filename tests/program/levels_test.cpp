@@ -18,10 +18,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string assetsDir() {
-  const char* env = std::getenv("HR_ASSETS");
-  return env ? env : "assets";
-}
+using program::assetsDir;
 
 json readJson(const std::string& path) {
   std::ifstream in(path);

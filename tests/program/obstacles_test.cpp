@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,46 +11,30 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/program/run_program.hpp"
+#include "tests/program/straight_level.hpp"
 
 using nlohmann::json;
 
 namespace {
 
-using program::assetsDir;
 using program::kFramesPerSecond;
 using program::kStartedFrame;
 
 // Something placed `distance` along the level's straight track.
 std::string placed(const std::string& name, const std::string& prefab, float distance,
                    float offset = 0.0f, const std::string& overrides = "") {
-  return R"({"name": ")" + name + R"(", "components": [{"type": "PathPlacement", "fields": {
-      "_path": {"ref": 2}, "_distance": )" +
-         std::to_string(distance) + R"(, "_offset": )" + std::to_string(offset) +
-         R"(}}], "children": [{"prefab": ")" + prefab + R"(", "name": ")" + name + R"(")" +
-         (overrides.empty() ? "" : R"(, "overrides": [)" + overrides + "]") + "}]}";
+  return program::placed(name, prefab, distance, name, overrides, offset);
 }
 
 // A straight level: ground, the track, the character and its finish, and `objects`.
 std::string level(const std::vector<std::string>& objects, int feverCount = 40,
                   float feverDuration = 2.0f) {
-  std::string text = R"({"objects": [
-    {"name": "Level", "components": [{"type": "LocalGameController"}]},
-    {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 150], "components": [
-      {"type": "BoxCollider", "fields": {"size": [60, 1, 400]}}]},
-    {"name": "Track", "id": 2, "components": [{"type": "BezierPath", "fields": {
-      "_points": [[0, 0, 0], [0, 0, 50], [0, 0, 100], [0, 0, 150], [0, 0, 200], [0, 0, 250], [0, 0, 300]]}}]},
-    {"prefab": "prefabs/player", "id": 3, "name": "Player", "overrides": [
-      {"component": "SplineFollower", "fields": {"_spline": {"ref": 2}}},
-      {"path": "VisualHolder/FeverHoopHolder", "component": "PlayerFeverMode", "fields": {
-        "_feverModeHoopsCount": )" +
-                     std::to_string(feverCount) + R"(, "_feverModeDuration": )" +
-                     std::to_string(feverDuration) + R"(}}]},
-    {"name": "Finish", "components": [{"type": "PlayerFinishZoneTarget"},
-      {"type": "PathPlacement", "fields": {"_path": {"ref": 2}, "_distance": 0, "_fromEnd": true}}]},
-    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 7, -9], "rotation": [22, 0, 0],
-     "components": [{"type": "Camera"}]})";
-  for (const std::string& o : objects) text += ",\n    " + o;
-  return text + "]}";
+  program::StraightLevel level;
+  level.ground = {{"Ground", 150, 400}};
+  level.feverCount = feverCount;
+  level.feverDuration = feverDuration;
+  level.objects = objects;
+  return level.text();
 }
 
 struct ObstaclesTest : program::LevelRun {
@@ -73,28 +55,6 @@ struct ObstaclesTest : program::LevelRun {
     for (const auto& e : ofKind("obstacle")) out.push_back(e["outcome"]);
     return out;
   }
-  std::optional<json> first(const std::string& kind, const std::string& field,
-                            const json& value) const {
-    for (const auto& e : events) {
-      if (e["event"] == kind && e.contains(field) && e[field] == value) return e;
-    }
-    return std::nullopt;
-  }
-  // The character in the last state line that has one (the program's last line comes after
-  // the level is gone).
-  json lastPlayer() const {
-    json out;
-    for (const auto& e : ofKind("state")) {
-      if (!e["player"].is_null()) out = e["player"];
-    }
-    return out;
-  }
-  int frameOfMode(const std::string& mode, int nth = 0) const {
-    for (const auto& e : ofKind("player_mode")) {
-      if (e["mode"] == mode && nth-- == 0) return e["frame"];
-    }
-    return -1;
-  }
 };
 
 TEST_F(ObstaclesTest, AHitEmptiesTheStackAndTheRunGoesOnUntilAHitWithNoHoopFailsTheLevel) {
@@ -110,12 +70,12 @@ TEST_F(ObstaclesTest, AHitEmptiesTheStackAndTheRunGoesOnUntilAHitWithNoHoopFails
   }
   const int fallen = frameOfMode("Fallen");
   ASSERT_GT(fallen, 0);
-  auto inter = first("publisher", "location", "LevelFailed");
+  auto inter = find("publisher", "location", "LevelFailed");
   ASSERT_TRUE(inter) << "an interstitial before the restart menu";
-  EXPECT_GE((*inter)["frame"].get<int>(), fallen + 2 * kFramesPerSecond - 1);
-  auto restart = first("menu_shown", "menu", "RestartMenu");
+  EXPECT_GE(frameOf(*inter), fallen + 2 * kFramesPerSecond - 1);
+  auto restart = find("menu_shown", "menu", "RestartMenu");
   ASSERT_TRUE(restart);
-  EXPECT_GE((*restart)["frame"].get<int>(), (*inter)["frame"].get<int>());
+  EXPECT_GE(frameOf(*restart), frameOf(*inter));
   // Past the first wall, short of the barrier, and there it stays.
   const json last = lastPlayer();
   ASSERT_FALSE(last.is_null());
@@ -184,8 +144,7 @@ TEST_F(ObstaclesTest, ACarefulRunThroughTheFirstLevelReachesFeverAndSmashesTheBl
   // fourth row, and fever carries the character through the block stack behind it.
   const int left = kStartedFrame + 230;
   const int back = kStartedFrame + 340;
-  run(assetsDir(), {slide(left, 0.5, -1.0 / 3, 15), slide(back, 0.5, 1.0 / 3, 15)},
-      35 * kFramesPerSecond);
+  run({slide(left, 0.5, -1.0 / 3, 15), slide(back, 0.5, 1.0 / 3, 15)}, 35 * kFramesPerSecond);
   const std::vector<std::string> m = modes();
   EXPECT_EQ(std::count(m.begin(), m.end(), "Fever"), 1);
   EXPECT_EQ(std::count(m.begin(), m.end(), "Fallen"), 0);

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/program/run_program.hpp"
+#include "tests/program/straight_level.hpp"
 
 using nlohmann::json;
 
@@ -23,38 +22,18 @@ constexpr int kCoinCash = 5;  // the template's cash per coin
 constexpr double kMostSideways = 3.2 * 0.5;
 
 // Six pickups from 6 m on, `objects` more, and the swing's template 24 m in.
-std::string level(int pickups, const std::string& objects = "") {
-  std::string text = R"({"objects": [
-    {"name": "Level", "components": [{"type": "LocalGameController"}]},
-    {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 150], "components": [
-      {"type": "BoxCollider", "fields": {"size": [60, 1, 320]}}]},
-    {"name": "Track", "id": 2, "components": [{"type": "BezierPath", "fields": {
-      "_points": [[0, 0, 0], [0, 0, 50], [0, 0, 100], [0, 0, 150], [0, 0, 200], [0, 0, 250], [0, 0, 300]]}}]},
-    {"prefab": "prefabs/player", "id": 3, "name": "Player", "overrides": [
-      {"component": "SplineFollower", "fields": {"_spline": {"ref": 2}}},
-      {"path": "VisualHolder/FeverHoopHolder", "component": "PlayerFeverMode", "fields": {
-        "_feverModeHoopsCount": 40}}]},
-    {"name": "Finish", "components": [{"type": "PlayerFinishZoneTarget"},
-      {"type": "PathPlacement", "fields": {"_path": {"ref": 2}, "_distance": 0, "_fromEnd": true}}]},
-    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 7, -9], "rotation": [22, 0, 0],
-     "components": [{"type": "Camera"}]},
-    {"name": "Row", "components": [{"type": "PathRow", "fields": {"_path": {"ref": 2},
-      "_template": "prefabs/hoop_pickup", "_startDistance": 6, "_count": )" +
-                     std::to_string(pickups) + R"(, "_spacing": 1.5}}]},
-    {"name": "SwingAt", "components": [{"type": "PathPlacement", "fields": {
-      "_path": {"ref": 2}, "_distance": 24}}], "children": [
-      {"prefab": "prefabs/track/rotating_swing", "name": "RotatingSwing"}]})";
-  if (!objects.empty()) text += ",\n    " + objects;
-  return text + "]}";
+std::string level(int pickups, const std::vector<std::string>& objects = {}) {
+  program::StraightLevel level;
+  level.objects = {program::pickupRow(6, pickups),
+                   program::placed("SwingAt", "prefabs/track/rotating_swing", 24, "RotatingSwing")};
+  level.objects.insert(level.objects.end(), objects.begin(), objects.end());
+  return level.text();
 }
 
 struct RotatingSwingTest : program::LevelRun {
   // `steering` are more script entries, frames counted from the run's first frame.
   void play(const std::string& levelText, const std::vector<std::string>& steering = {}) {
-    std::filesystem::copy(program::assetsDir(), path("assets"),
-                          std::filesystem::copy_options::recursive);
-    program::writeFile(path("assets/scenes/level_1.json"), levelText);
-    run(path("assets"), steering, 540, 5);
+    LevelRun::play(levelText, 540, /*stateEvery=*/5, steering);
   }
   std::vector<json> statesIn(const std::string& mode) const {
     std::vector<json> out;
@@ -62,13 +41,6 @@ struct RotatingSwingTest : program::LevelRun {
       if (!s["player"].is_null() && s["player"]["mode"] == mode) out.push_back(s);
     }
     return out;
-  }
-  // The frame of the first player_mode line of `mode`, or -1.
-  int frameOf(const std::string& mode) const {
-    for (const auto& e : ofKind("player_mode")) {
-      if (e["mode"] == mode) return e["frame"];
-    }
-    return -1;
   }
   std::vector<int> cashWrites() const {
     std::vector<int> out;
@@ -82,7 +54,7 @@ struct RotatingSwingTest : program::LevelRun {
 TEST_F(RotatingSwingTest, TheHoopsArePaidOutACoinEachAndComeBackAfterLettingGo) {
   play(level(6));
   EXPECT_EQ(modes(), (std::vector<std::string>{"Waiting", "Running", "RotatingSwing", "Running"}));
-  const int grabbed = frameOf("RotatingSwing");
+  const int grabbed = frameOfMode("RotatingSwing");
   ASSERT_GT(grabbed, 0);
   int carried = 0;
   for (const auto& s : ofKind("state")) {
@@ -143,10 +115,7 @@ TEST_F(RotatingSwingTest, TheSwingFollowsTheSteeringWithinItsLimit) {
 
 TEST_F(RotatingSwingTest, WithNoHoopsNothingIsPaidAndNothingComesBack) {
   // A wall in the way takes the one hoop the character starts with.
-  const std::string wall = R"({"name": "WallAt", "components": [{"type": "PathPlacement",
-      "fields": {"_path": {"ref": 2}, "_distance": 12}}], "children": [
-      {"prefab": "prefabs/obstacles/wall"}]})";
-  play(level(0, wall));
+  play(level(0, {program::placed("WallAt", "prefabs/obstacles/wall", 12)}));
   EXPECT_EQ(modes(), (std::vector<std::string>{"Waiting", "Running", "Hit", "Running",
                                                "RotatingSwing", "Running"}));
   for (int v : cashWrites()) EXPECT_EQ(v, 0);

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/storage/sqlite_key_value_store.hpp"
+
 namespace program {
 
 std::string binary() {
@@ -107,28 +109,37 @@ std::string assetsDir() {
   return env ? env : "assets";
 }
 
-void LevelRun::play(const std::string& levelText, int framesAfterStart, int stateEvery) {
-  std::filesystem::copy(assetsDir(), path("assets"), std::filesystem::copy_options::recursive);
-  writeFile(path("assets/scenes/level_1.json"), levelText);
-  run(path("assets"), {}, framesAfterStart, stateEvery);
+::testing::AssertionResult writePlayerData(const std::string& dataDir, int levelsPassed) {
+  auto store = engine::SqliteKeyValueStore::open(dataDir + "/prefs.sqlite3");
+  if (!store) return ::testing::AssertionFailure() << "cannot open the store in " << dataDir;
+  store->setInt("globalSettingsInitialized", 1);
+  store->setInt("soundOn", 1);
+  store->setInt("vibrationOn", 1);
+  store->setInt("totalLevelsPassed", levelsPassed);
+  return ::testing::AssertionSuccess();
 }
 
-void LevelRun::run(const std::string& assets, const std::vector<std::string>& moves,
-                   int framesAfterStart, int stateEvery) {
-  std::string script =
-      R"({"events": [{"frame": )" + std::to_string(kStartedFrame) + R"(, "tap": [0.5, 0.45]})";
-  for (const std::string& m : moves) script += ", " + m;
-  writeFile(path("script.json"), script + "]}");
-  const RunResult r = program::run(
-      {"--headless", "--frames", std::to_string(kStartedFrame + framesAfterStart), "--data-dir",
-       path("data"), "--event-log", path("log.jsonl"), "--input-script", path("script.json"),
-       "--assets", assets, "--state-every", std::to_string(stateEvery)});
+void EventLogRun::runHeadless(const std::string& script, int frames,
+                              const std::vector<std::string>& options) {
+  writeFile(path("script.json"), script);
+  std::vector<std::string> args = {
+      "--headless",  "--frames",        std::to_string(frames), "--data-dir",        path(dataDir),
+      "--event-log", path("log.jsonl"), "--input-script",       path("script.json"), "--assets",
+      assets};
+  args.insert(args.end(), options.begin(), options.end());
+  const RunResult r = program::run(args);
   ASSERT_EQ(r.status, 0) << r.output;
   events = readEventLog(path("log.jsonl"));
   ASSERT_FALSE(events.empty());
 }
 
-std::vector<nlohmann::json> LevelRun::ofKind(const std::string& kind) const {
+std::vector<std::string> EventLogRun::sdkOptions(const std::string& config) {
+  if (config.empty()) return {};
+  writeFile(path("sdk.json"), config);
+  return {"--sdk-config", path("sdk.json")};
+}
+
+std::vector<nlohmann::json> EventLogRun::ofKind(const std::string& kind) const {
   std::vector<nlohmann::json> out;
   for (const auto& e : events) {
     if (e["event"] == kind) out.push_back(e);
@@ -136,10 +147,68 @@ std::vector<nlohmann::json> LevelRun::ofKind(const std::string& kind) const {
   return out;
 }
 
+std::optional<size_t> EventLogRun::find(const std::string& kind, const std::string& field,
+                                        const nlohmann::json& value, size_t from) const {
+  for (size_t i = from; i < events.size(); ++i) {
+    const nlohmann::json& e = events[i];
+    if (e["event"] != kind) continue;
+    if (!field.empty() && (!e.contains(field) || e[field] != value)) continue;
+    return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> EventLogRun::written(const std::string& key, size_t from, size_t until) const {
+  std::optional<int> value;
+  for (size_t i = from; i < until && i < events.size(); ++i) {
+    if (events[i]["event"] == "kv_write" && events[i]["key"] == key) value = events[i]["value"];
+  }
+  return value;
+}
+
+void LevelRun::play(const std::string& levelText, int framesAfterStart, int stateEvery,
+                    const std::vector<std::string>& moves) {
+  if (!std::filesystem::exists(path("assets"))) {
+    std::filesystem::copy(assetsDir(), path("assets"), std::filesystem::copy_options::recursive);
+  }
+  writeFile(path("assets/scenes/level_1.json"), levelText);
+  assets = path("assets");
+  run(moves, framesAfterStart, stateEvery);
+}
+
+void LevelRun::run(const std::vector<std::string>& moves, int framesAfterStart, int stateEvery) {
+  std::string script =
+      R"({"events": [{"frame": )" + std::to_string(kStartedFrame) + R"(, "tap": [0.5, 0.45]})";
+  for (const std::string& m : moves) script += ", " + m;
+  std::vector<std::string> args = {"--state-every", std::to_string(stateEvery)};
+  args.insert(args.end(), options.begin(), options.end());
+  runHeadless(script + "]}", kStartedFrame + framesAfterStart, args);
+}
+
 std::vector<std::string> LevelRun::modes() const {
   std::vector<std::string> out;
   for (const auto& e : ofKind("player_mode")) out.push_back(e["mode"]);
   return out;
+}
+
+int LevelRun::frameOfMode(const std::string& mode, int nth) const {
+  for (const auto& e : ofKind("player_mode")) {
+    if (e["mode"] == mode && nth-- == 0) return e["frame"];
+  }
+  return -1;
+}
+
+std::vector<nlohmann::json> LevelRun::players() const {
+  std::vector<nlohmann::json> out;
+  for (const auto& s : ofKind("state")) {
+    if (!s["player"].is_null()) out.push_back(s["player"]);
+  }
+  return out;
+}
+
+nlohmann::json LevelRun::lastPlayer() const {
+  const std::vector<nlohmann::json> all = players();
+  return all.empty() ? nlohmann::json() : all.back();
 }
 
 }  // namespace program

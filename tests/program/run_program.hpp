@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,31 +49,69 @@ Picture readPicture(const std::string& path);
 // The game's assets: $HR_ASSETS, else the folder the tests run in has.
 std::string assetsDir();
 
+// Saved data in `dataDir` of a player who has passed `levelsPassed` levels: the first-launch
+// values written, sound and vibration on.
+::testing::AssertionResult writePlayerData(const std::string& dataDir, int levelsPassed);
+
 // The frame by which the boot scene's managers are ready and a tap starts the level (see the
 // game flow tests).
 constexpr int kStartedFrame = 420;
 constexpr int kFramesPerSecond = 60;
 
-// A headless run of a level laid out for a test, as the first level of a copy of the game's
-// assets, started by a tap and followed through the event log.
-class LevelRun : public ::testing::Test {
+// A test's scratch folder and the event log of the headless runs it makes there.
+class EventLogRun : public ::testing::Test {
  protected:
   void TearDown() override { removeTree(dir); }
   std::string path(const std::string& name) const { return dir + "/" + name; }
 
-  // Plays `levelText` for `framesAfterStart` frames after the starting tap, with a state
-  // line every `stateEvery` frames.
-  void play(const std::string& levelText, int framesAfterStart, int stateEvery = 10);
-  // Plays the assets in `assets` with `moves` (script events after the starting tap).
-  void run(const std::string& assets, const std::vector<std::string>& moves, int framesAfterStart,
-           int stateEvery = 10);
+  // Runs the program headless for `frames` frames on `assets` (the game's own unless set)
+  // with `script` as its input script and saved data in `dataDir`, then reads its event
+  // log into `events`. `options` are more command-line options.
+  void runHeadless(const std::string& script, int frames,
+                   const std::vector<std::string>& options = {});
+  // The options that give the simulated advert SDK the behaviour `config` describes
+  // (written beside the run); none for an empty text.
+  std::vector<std::string> sdkOptions(const std::string& config);
 
   std::vector<nlohmann::json> ofKind(const std::string& kind) const;
-  // The character's modes in the order it took them.
-  std::vector<std::string> modes() const;
+  // Index of the first event at or after `from` with the kind and, when given, the field.
+  std::optional<size_t> find(const std::string& kind, const std::string& field = {},
+                             const nlohmann::json& value = {}, size_t from = 0) const;
+  // The last value written under `key` by the events in [from, until); none if unwritten.
+  std::optional<int> written(const std::string& key, size_t from = 0,
+                             size_t until = SIZE_MAX) const;
+  int frameOf(size_t event) const { return events[event]["frame"]; }
 
   std::string dir = makeTempDir();
+  std::string assets = assetsDir();
+  std::string dataDir = "data";
   std::vector<nlohmann::json> events;
+};
+
+// A headless run of a level laid out for a test, as the first level of a copy of the game's
+// assets, started by a tap and followed through the event log.
+class LevelRun : public EventLogRun {
+ protected:
+  // Plays `levelText` for `framesAfterStart` frames after the starting tap, with a state
+  // line every `stateEvery` frames and `moves` (script events, frames counted from the
+  // run's first) after the tap. The copy of the assets is made once: a test may play again.
+  void play(const std::string& levelText, int framesAfterStart, int stateEvery = 10,
+            const std::vector<std::string>& moves = {});
+  // Plays the assets in `assets` with `moves` after the starting tap.
+  void run(const std::vector<std::string>& moves, int framesAfterStart, int stateEvery = 10);
+
+  // The character's modes in the order it took them.
+  std::vector<std::string> modes() const;
+  // The frame of the `nth` (from 0) switch to `mode`, or -1.
+  int frameOfMode(const std::string& mode, int nth = 0) const;
+  // The character of every state line that has one, in order.
+  std::vector<nlohmann::json> players() const;
+  // The character in the last state line that has one (the program's last line comes after
+  // the level is gone); null if none has.
+  nlohmann::json lastPlayer() const;
+
+  // More options of every run (a seed, ...).
+  std::vector<std::string> options;
 };
 
 }  // namespace program

@@ -5,7 +5,6 @@
 // data folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,11 +17,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string assetsDir() {
-  const char* env = std::getenv("HR_ASSETS");
-  return env ? env : "assets";
-}
-
 // Viewport points (a portrait screen of any size) of the main menu's shop button and the
 // shop's buttons.
 constexpr const char* kShopButton = "[0.815, 0.919]";
@@ -30,13 +24,7 @@ constexpr const char* kUnlock = "[0.2685, 0.0833]";
 constexpr const char* kAdvert = "[0.7315, 0.0833]";
 constexpr const char* kClose = "[0.1157, 0.9245]";
 
-struct ShopProgramTest : ::testing::Test {
-  std::string dir = program::makeTempDir();
-  std::vector<json> events;
-
-  void TearDown() override { program::removeTree(dir); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-
+struct ShopProgramTest : program::EventLogRun {
   // Level 1 waiting for its first touch, with the shop opened from the main menu and then
   // `shopEvents` (input-script entries counted from the shop's opening).
   void run(const std::string& shopEvents, int frames, std::vector<std::string> extra = {},
@@ -44,50 +32,10 @@ struct ShopProgramTest : ::testing::Test {
     std::string script = R"({"events": [{"after": "MainMenu", "frame": 10, "tap": )" +
                          std::string(kShopButton) + "}";
     if (!shopEvents.empty()) script += ", " + shopEvents;
-    script += "]}";
-    program::writeFile(path("script.json"), script);
-    std::vector<std::string> args{"--headless",
-                                  "--frames",
-                                  std::to_string(frames),
-                                  "--data-dir",
-                                  path("data"),
-                                  "--event-log",
-                                  path("log.jsonl"),
-                                  "--input-script",
-                                  path("script.json"),
-                                  "--assets",
-                                  assetsDir(),
-                                  "--level",
-                                  "1",
-                                  "--state-every",
-                                  "10"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    if (!sdk.empty()) {
-      program::writeFile(path("sdk.json"), sdk);
-      args.insert(args.end(), {"--sdk-config", path("sdk.json")});
-    }
-    auto r = program::run(args);
-    ASSERT_EQ(r.status, 0) << r.output;
-    events = program::readEventLog(path("log.jsonl"));
-  }
-  std::optional<size_t> find(const std::string& kind, const std::string& field = {},
-                             const json& value = {}, size_t from = 0) const {
-    for (size_t i = from; i < events.size(); ++i) {
-      const json& e = events[i];
-      if (e["event"] != kind) continue;
-      if (!field.empty() && (!e.contains(field) || e[field] != value)) continue;
-      return i;
-    }
-    return std::nullopt;
-  }
-  // The last value written under `key` between events `from` and `until`; none if unwritten.
-  std::optional<int> written(const std::string& key, size_t from = 0,
-                             size_t until = SIZE_MAX) const {
-    std::optional<int> value;
-    for (size_t i = from; i < until && i < events.size(); ++i) {
-      if (events[i]["event"] == "kv_write" && events[i]["key"] == key) value = events[i]["value"];
-    }
-    return value;
+    std::vector<std::string> options = {"--level", "1", "--state-every", "10"};
+    options.insert(options.end(), extra.begin(), extra.end());
+    for (const std::string& o : sdkOptions(sdk)) options.push_back(o);
+    runHeadless(script + "]}", frames, options);
   }
   // The skins (1 to 5) written as unlocked.
   std::vector<int> unlockedWrites(size_t from = 0, size_t until = SIZE_MAX) const {

@@ -4,51 +4,37 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "tests/program/run_program.hpp"
+#include "tests/program/straight_level.hpp"
 
 using nlohmann::json;
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
+using program::kFramesPerSecond;
+
 constexpr float kGateDistance = 40.0f;
 
 // A straight level: `pickups` hoops in a row from 6 m on, then a collector gate at 40 m
 // asking for exactly `required` hoops, and the character's fever at `feverCount` hoops.
 std::string level(int pickups, int required, int feverCount) {
-  return R"({"objects": [
-    {"name": "Level", "components": [{"type": "LocalGameController"}]},
-    {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 150], "components": [
-      {"type": "BoxCollider", "fields": {"size": [60, 1, 320]}}]},
-    {"name": "Track", "id": 2, "components": [{"type": "BezierPath", "fields": {
-      "_points": [[0, 0, 0], [0, 0, 50], [0, 0, 100], [0, 0, 150], [0, 0, 200], [0, 0, 250], [0, 0, 300]]}}]},
-    {"prefab": "prefabs/player", "id": 3, "name": "Player", "overrides": [
-      {"component": "SplineFollower", "fields": {"_spline": {"ref": 2}}},
-      {"path": "VisualHolder/FeverHoopHolder", "component": "PlayerFeverMode", "fields": {
-        "_feverModeHoopsCount": )" +
-         std::to_string(feverCount) + R"(, "_feverModeDuration": 12}}]},
-    {"name": "Finish", "components": [{"type": "PlayerFinishZoneTarget"},
-      {"type": "PathPlacement", "fields": {"_path": {"ref": 2}, "_distance": 0, "_fromEnd": true}}]},
-    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 7, -9], "rotation": [22, 0, 0],
-     "components": [{"type": "Camera"}]},
-    {"name": "Row", "components": [{"type": "PathRow", "fields": {"_path": {"ref": 2},
-      "_template": "prefabs/hoop_pickup", "_startDistance": 6, "_count": )" +
-         std::to_string(pickups) + R"(, "_spacing": 1.5}}]},
-    {"name": "GateAt", "components": [{"type": "PathPlacement", "fields": {
-      "_path": {"ref": 2}, "_distance": )" +
-         std::to_string(kGateDistance) + R"(}}], "children": [
-      {"prefab": "prefabs/zones/swing_collector", "name": "Gate", "overrides": [
-        {"component": "SwingCollector", "fields": {"_swingCollectorDifficulty": "Default",
-          "_hoopsToOpenMin": )" +
-         std::to_string(required) + R"(, "_hoopsToOpenMax": )" + std::to_string(required) +
-         "}}]}]}]}";
+  program::StraightLevel level;
+  level.feverCount = feverCount;
+  level.feverDuration = 12;
+  const std::string gate = fmt::format(
+      R"({{"component": "SwingCollector", "fields": {{"_swingCollectorDifficulty": "Default",
+          "_hoopsToOpenMin": {0}, "_hoopsToOpenMax": {0}}}}})",
+      required);
+  level.objects = {
+      program::pickupRow(6, pickups),
+      program::placed("GateAt", "prefabs/zones/swing_collector", kGateDistance, "Gate", gate)};
+  return level.text();
 }
 
 struct Chunk {
@@ -80,20 +66,6 @@ struct SwingCollectorProgramTest : program::LevelRun {
     for (const auto& e : ofKind("collector")) out.push_back(e["action"]);
     return out;
   }
-  // The character's last state line: how far it got and what it carries.
-  json lastPlayer() const {
-    const std::vector<json> states = ofKind("state");
-    for (auto it = states.rbegin(); it != states.rend(); ++it) {
-      if (!(*it)["player"].is_null()) return (*it)["player"];
-    }
-    return json();
-  }
-  bool menuShown(const std::string& menu) const {
-    for (const auto& e : ofKind("menu_shown")) {
-      if (e["menu"] == menu) return true;
-    }
-    return false;
-  }
 };
 
 TEST_F(SwingCollectorProgramTest, EnoughHoopsPayTheCountInChunksAndTheDoorsLetTheRunGoOn) {
@@ -122,7 +94,7 @@ TEST_F(SwingCollectorProgramTest, TooFewHoopsLeaveTheDoorsShutAndTheCharacterFal
   const json player = lastPlayer();
   ASSERT_FALSE(player.is_null());
   EXPECT_LT(player["position"][2].get<float>(), kGateDistance) << "stopped at the doors";
-  EXPECT_TRUE(menuShown("RestartMenu"));
+  EXPECT_TRUE(find("menu_shown", "menu", "RestartMenu"));
 }
 
 TEST_F(SwingCollectorProgramTest, FeverOpensTheDoorsAtTheFirstTrigger) {

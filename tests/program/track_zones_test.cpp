@@ -3,49 +3,29 @@
 // level laid out for each, started by an input script, followed through the event log.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/program/run_program.hpp"
+#include "tests/program/straight_level.hpp"
 
 using nlohmann::json;
 
 namespace {
 
 using program::kFramesPerSecond;
-using program::kStartedFrame;
 
 // A straight level with ground up to z 30 and from z 46 on (a gap between, bridged by a
 // shortcut), `pickups` hoops in a row before it, and `objects`.
 std::string level(int pickups, const std::vector<std::string>& objects) {
-  std::string text = R"({"objects": [
-    {"name": "Level", "components": [{"type": "LocalGameController"}]},
-    {"name": "GroundBefore", "layer": "Ground", "position": [0, -0.5, 10], "components": [
-      {"type": "BoxCollider", "fields": {"size": [60, 1, 40]}}]},
-    {"name": "GroundAfter", "layer": "Ground", "position": [0, -0.5, 173], "components": [
-      {"type": "BoxCollider", "fields": {"size": [60, 1, 254]}}]},
-    {"name": "Track", "id": 2, "components": [{"type": "BezierPath", "fields": {
-      "_points": [[0, 0, 0], [0, 0, 50], [0, 0, 100], [0, 0, 150], [0, 0, 200], [0, 0, 250], [0, 0, 300]]}}]},
-    {"prefab": "prefabs/player", "id": 3, "name": "Player", "overrides": [
-      {"component": "SplineFollower", "fields": {"_spline": {"ref": 2}}},
-      {"path": "VisualHolder/FeverHoopHolder", "component": "PlayerFeverMode", "fields": {
-        "_feverModeHoopsCount": 40}}]},
-    {"name": "Finish", "components": [{"type": "PlayerFinishZoneTarget"},
-      {"type": "PathPlacement", "fields": {"_path": {"ref": 2}, "_distance": 0, "_fromEnd": true}}]},
-    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 7, -9], "rotation": [22, 0, 0],
-     "components": [{"type": "Camera"}]},
-    {"name": "Row", "components": [{"type": "PathRow", "fields": {"_path": {"ref": 2},
-      "_template": "prefabs/hoop_pickup", "_startDistance": 6, "_count": )" +
-                     std::to_string(pickups) + R"(, "_spacing": 1.5}}]},
-    {"name": "ShortcutAt", "components": [{"type": "PathPlacement", "fields": {
-      "_path": {"ref": 2}, "_distance": 30}}], "children": [
-      {"prefab": "prefabs/track/shortcut", "name": "Shortcut"}]})";
-  for (const std::string& o : objects) text += ",\n    " + o;
-  return text + "]}";
+  program::StraightLevel level;
+  level.ground = {{"GroundBefore", 10, 40}, {"GroundAfter", 173, 254}};
+  level.objects = {program::pickupRow(6, pickups),
+                   program::placed("ShortcutAt", "prefabs/track/shortcut", 30, "Shortcut")};
+  level.objects.insert(level.objects.end(), objects.begin(), objects.end());
+  return level.text();
 }
 
 struct TrackZonesTest : program::LevelRun {
@@ -55,8 +35,8 @@ struct TrackZonesTest : program::LevelRun {
   // The state lines' character while it was in `mode`.
   std::vector<json> statesIn(const std::string& mode) const {
     std::vector<json> out;
-    for (const auto& s : ofKind("state")) {
-      if (!s["player"].is_null() && s["player"]["mode"] == mode) out.push_back(s["player"]);
+    for (const json& p : players()) {
+      if (p["mode"] == mode) out.push_back(p);
     }
     return out;
   }
@@ -101,17 +81,14 @@ TEST_F(TrackZonesTest, TooFewHoopsDropTheCharacterIntoTheGapAndTheRestartMenuFol
 }
 
 TEST_F(TrackZonesTest, ABalanceBeamSwitchesTheModeOnAndOffAndAPathChangeKeepsProgressRising) {
-  const std::string beam = R"({"name": "BeamAt", "components": [{"type": "PathPlacement",
-      "fields": {"_path": {"ref": 2}, "_distance": 60}}], "children": [
-      {"prefab": "prefabs/track/balance_beam"}]})";
+  const std::string beam = program::placed("BeamAt", "prefabs/track/balance_beam", 60);
   const std::string fork = R"({"name": "Fork", "id": 20, "components": [{"type": "BezierPath",
       "fields": {"_points": [[0, 0, 90], [0, 0, 92], [0, 0, 94], [0, 0, 96], [2, 0, 100],
         [4, 0, 104], [6, 0, 108], [6, 0, 112], [6, 0, 116], [6, 0, 120], [6, 0, 180], [6, 0, 240],
         [6, 0, 300]]}}]})";
-  const std::string change = R"({"name": "ChangeAt", "components": [{"type": "PathPlacement",
-      "fields": {"_path": {"ref": 2}, "_distance": 90}}], "children": [
-      {"prefab": "prefabs/track/change_path", "overrides": [{"component": "ChangePathTrigger",
-        "fields": {"_path": {"ref": 20}}}]}]})";
+  const std::string change =
+      program::placed("ChangeAt", "prefabs/track/change_path", 90, "",
+                      R"({"component": "ChangePathTrigger", "fields": {"_path": {"ref": 20}}})");
   play(level(12, {beam, fork, change}), 20 * kFramesPerSecond);
   const std::vector<std::string> m = modes();
   ASSERT_GE(m.size(), 6u);
