@@ -28,6 +28,7 @@
 #include "game/ui/ui_end_level_rewards.hpp"
 #include "game/ui/ui_manager.hpp"
 #include "game/ui/ui_theme_unlocker.hpp"
+#include "tests/game/ui/menu_fixture.hpp"
 #include "tests/game/ui/ui_scene_support.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -78,41 +79,16 @@ const char* kScene = R"({"objects": [
        {"name": "Ads", "components": [{"type": "ADManager", "fields": {"_managerID": "ad"}}]}]}]}
 ]})";
 
-std::string assetsDir() {
-  if (const char* env = std::getenv("HR_ASSETS")) return env;
-  return (std::filesystem::path(HR_TEST_SOURCE_DIR) / "assets").string();
-}
-
-class EndLevelTest : public ::testing::Test {
+class EndLevelTest : public game::test::MenuTest {
  protected:
+  EndLevelTest()
+      : MenuTest({{"globalSettingsInitialized", 1}, {"CashAmount", 100}, {"currentLevel", 1}}) {}
   void SetUp() override {
-    engine::KeyValueStore::setCurrent(&store);
-    publisher.setInterstitialReady(true);
-    publisher.setRewardedReady(true);
-    world = std::make_unique<engine::test::TestWorld>();
-    world->engine().addModule<engine::TweenModule>();
-    game::test::registerTypes();
-    std::string error;
-    ASSERT_TRUE(engine::installDataLayer(assetsDir(), error)) << error;
-    engine::SceneManager::setBuildList({{"Main", ""}, {"Level_1", ""}, {"Level_2", ""}});
-    engine::SceneManager::setSceneBuilder(
-        [this](int index, const engine::SceneInfo&,
-               std::vector<std::unique_ptr<engine::GameObject>>& roots, std::string&) {
-          loaded.push_back(index);
-          roots.push_back(engine::GameObject::createDetached("LevelRoot"));
-          return true;
-        });
-    root = game::test::loadScene(kScene);
-    world->run(1.5);  // managers ready, the first level loaded
-    ui = game::GameController::Instance()->UIManagerObject();
+    start(kScene, {"Level_1", "Level_2"});
     ASSERT_NE(ui, nullptr);
     menu = ui->menuAs<game::UIEndLevelMenu>(UIManager::MenuType::EndLevelMenu);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(loaded, std::vector<int>{1});
-  }
-  void TearDown() override {
-    world.reset();
-    engine::KeyValueStore::setCurrent(nullptr);
   }
 
   void showMenu() {
@@ -128,19 +104,7 @@ class EndLevelTest : public ::testing::Test {
   std::string text(const std::string& path) {
     return node(path)->getComponent<engine::Text>()->text();
   }
-  int cash() const { return store.getInt("CashAmount"); }
-
-  engine::MemoryKeyValueStore store{engine::MemoryKeyValueStore::Values{
-      {"globalSettingsInitialized", 1}, {"CashAmount", 100}, {"currentLevel", 1}}};
-  engine::RecordingHaptics haptics;
-  engine::ScopedCurrent<engine::Haptics> currentHaptics{haptics};
-  engine::RecordingPublisherSdk publisher;
-  engine::ScopedCurrent<engine::PublisherSdk> currentPublisher{publisher};
-  std::unique_ptr<engine::test::TestWorld> world;
-  engine::GameObject* root = nullptr;
-  UIManager* ui = nullptr;
   game::UIEndLevelMenu* menu = nullptr;
-  std::vector<int> loaded;
 };
 
 TEST(EndLevelRewards, AClaimFliesAtMostTheCoinCapAndPaysTheRestAtOnce) {

@@ -35,6 +35,7 @@
 #include "game/ui/ui_manager.hpp"
 #include "game/ui/ui_shop_items.hpp"
 #include "game/ui/ui_shop_menu.hpp"
+#include "tests/game/ui/menu_fixture.hpp"
 #include "tests/game/ui/ui_scene_support.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -111,11 +112,6 @@ std::string scene(int advertCost) {
 ]})";
 }
 
-std::string assetsDir() {
-  if (const char* env = std::getenv("HR_ASSETS")) return env;
-  return (std::filesystem::path(HR_TEST_SOURCE_DIR) / "assets").string();
-}
-
 TEST(ShopDraw, TakesOnlyALockedSkinEachInTurnAndNoneWhenNothingIsLocked) {
   std::mt19937 gen(7);
   auto rng = [&gen](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); };
@@ -134,38 +130,22 @@ TEST(ShopDraw, TakesOnlyALockedSkinEachInTurnAndNoneWhenNothingIsLocked) {
   EXPECT_FALSE(game::shop::drawLocked({}, rng));
 }
 
-class ShopTest : public ::testing::Test {
+class ShopTest : public game::test::MenuTest {
  protected:
+  ShopTest()
+      : MenuTest({{"globalSettingsInitialized", 1},
+                  {"CashAmount", 0},
+                  {"currentLevel", 1},
+                  {"vibrationOn", 1}}) {}
   void SetUp() override { start(150); }
   void start(int advertCost) {
-    engine::KeyValueStore::setCurrent(&store);
-    publisher.setInterstitialReady(true);
-    publisher.setRewardedReady(true);
-    world = std::make_unique<engine::test::TestWorld>();
-    world->engine().addModule<engine::TweenModule>();
-    game::test::registerTypes();
     // The preview models are the character's skins.
     engine::registerMovementTypes();
     game::registerPlayerTypes();
-    std::string error;
-    ASSERT_TRUE(engine::installDataLayer(assetsDir(), error)) << error;
-    engine::SceneManager::setBuildList({{"Main", ""}, {"Level_1", ""}});
-    engine::SceneManager::setSceneBuilder(
-        [](int, const engine::SceneInfo&, std::vector<std::unique_ptr<engine::GameObject>>& roots,
-           std::string&) {
-          roots.push_back(engine::GameObject::createDetached("LevelRoot"));
-          return true;
-        });
-    root = game::test::loadScene(scene(advertCost));
-    world->run(1.5);  // managers ready, the level loaded
-    ui = game::GameController::Instance()->UIManagerObject();
+    MenuTest::start(scene(advertCost), {"Level_1"});
     ASSERT_NE(ui, nullptr);
     menu = ui->menuAs<game::UIShopMenu>(UIManager::MenuType::ShopMenu);
     ASSERT_NE(menu, nullptr);
-  }
-  void TearDown() override {
-    world.reset();
-    engine::KeyValueStore::setCurrent(nullptr);
   }
 
   void showShop() {
@@ -191,7 +171,6 @@ class ShopTest : public ::testing::Test {
       if (store.getInt(game::shop::skinKey(i)) != 0) out.push_back(i);
     return out;
   }
-  int cash() const { return store.getInt("CashAmount"); }
   const engine::Sprite* spriteOf(const std::string& path) {
     return node(path)->getComponent<engine::Image>()->sprite().get();
   }
@@ -213,18 +192,6 @@ class ShopTest : public ::testing::Test {
     return out;
   }
 
-  engine::MemoryKeyValueStore store{
-      engine::MemoryKeyValueStore::Values{{"globalSettingsInitialized", 1},
-                                          {"CashAmount", 0},
-                                          {"currentLevel", 1},
-                                          {"vibrationOn", 1}}};
-  engine::RecordingHaptics haptics;
-  engine::ScopedCurrent<engine::Haptics> currentHaptics{haptics};
-  engine::RecordingPublisherSdk publisher;
-  engine::ScopedCurrent<engine::PublisherSdk> currentPublisher{publisher};
-  std::unique_ptr<engine::test::TestWorld> world;
-  engine::GameObject* root = nullptr;
-  UIManager* ui = nullptr;
   game::UIShopMenu* menu = nullptr;
 };
 
