@@ -55,11 +55,13 @@ TEST_F(BrokenLevel, HeadlessTheRunEndsWithTheReason) {
 
 TEST_F(BrokenLevel, InAWindowTheReasonIsShownOverTheLoadingScreenAndTheGameGoesOn) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+  // The level fails at frame 65, where a headless run stops; the picture is two seconds on,
+  // in a window that keeps running to its last frame.
   const std::string shot = dir + "/loading.png";
   const auto r = program::runProgram(
-      "xvfb-run",
-      {"-a", "-s", "-screen 0 1280x1024x24", program::binary(), "--fixed-step", "--frames", "600",
-       "--assets", assets, "--data-dir", dir + "/data", "--screenshot", shot, "--at-frame", "560"});
+      "xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", program::binary(), "--fixed-step",
+                   "--frames", "200", "--quality", "low", "--frame-rate", "0", "--assets", assets,
+                   "--data-dir", dir + "/data", "--screenshot", shot, "--at-frame", "185"});
   EXPECT_EQ(r.status, 0) << "the window ran to its last frame: " << r.output;
   const program::Picture p = program::readPicture(shot);
   ASSERT_FALSE(p.rgb.empty()) << r.output;

@@ -91,11 +91,29 @@ TEST_F(ReplayTest, AWindowedRecordingWithFixedStepsReplaysToTheSameEventLog) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
   program::writeFile(path("in.json"), kScript);
   const std::string screen = "-screen 0 1280x1024x24";
-  auto r = program::runProgram(
-      "xvfb-run",
-      {"-a", "-s", screen, program::binary(), "--fixed-step", "--frames", "260", "--seed", "3",
-       "--state-every", "20", "--data-dir", path("data1"), "--input-script", path("in.json"),
-       "--record", path("rec.json"), "--event-log", path("a.jsonl")});
+  auto r = program::runProgram("xvfb-run", {"-a",
+                                            "-s",
+                                            screen,
+                                            program::binary(),
+                                            "--fixed-step",
+                                            "--frames",
+                                            "260",
+                                            "--seed",
+                                            "3",
+                                            "--state-every",
+                                            "20",
+                                            "--quality",
+                                            "low",
+                                            "--frame-rate",
+                                            "0",
+                                            "--data-dir",
+                                            path("data1"),
+                                            "--input-script",
+                                            path("in.json"),
+                                            "--record",
+                                            path("rec.json"),
+                                            "--event-log",
+                                            path("a.jsonl")});
   ASSERT_EQ(r.status, 0) << r.output;
   auto first = logWithoutTime(path("a.jsonl"));
   bool windowed = false;
@@ -104,9 +122,9 @@ TEST_F(ReplayTest, AWindowedRecordingWithFixedStepsReplaysToTheSameEventLog) {
                 l["message"].get<std::string>().find("(window,") != std::string::npos;
   }
   EXPECT_TRUE(windowed) << "the recorded run drew in a window";
-  r = program::runProgram("xvfb-run",
-                          {"-a", "-s", screen, program::binary(), "--data-dir", path("data2"),
-                           "--input-script", path("rec.json"), "--event-log", path("b.jsonl")});
+  r = program::runProgram("xvfb-run", {"-a", "-s", screen, program::binary(), "--frame-rate", "0",
+                                       "--data-dir", path("data2"), "--input-script",
+                                       path("rec.json"), "--event-log", path("b.jsonl")});
   ASSERT_EQ(r.status, 0) << r.output;
   expectSameRun(path("a.jsonl"), path("b.jsonl"));
 }
