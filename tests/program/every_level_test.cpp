@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Every level of the build list, played headless by the bot from its main menu to the next
 // level: it must be written as passed, with its end screen shown, within its time, without a
-// fall, after every zone the level holds was entered. The list is read from the build list
-// itself, so a new level is tested as soon as it is listed there.
+// fall, after every zone the level holds was entered; from the fourth level on, a first-time
+// player's run lasts the designed half a minute to a minute. The list is read from the build
+// list itself, so a new level is tested as soon as it is listed there.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -33,6 +34,11 @@ constexpr int kFramesPerSecond = 60;
 // gets 90, and from there to being claimed (the dance, the adverts, the menus) 40 more.
 constexpr int kRunSeconds = 90;
 constexpr int kEndSeconds = 40;
+// From the fourth level on, a first-time player who plays well (the bot) takes the designed
+// half a minute to a minute from the start to the finish line, and keeps hoops for it.
+constexpr int kDesignedFrom = 4;
+constexpr double kShortestSeconds = 30, kLongestSeconds = 60;
+constexpr int kHoopsForTheFinish = 2;
 
 struct Level {
   int index = 0;
@@ -122,6 +128,33 @@ void countZones(const json& object, std::map<std::string, int>& zones,
   for (const json& child : object.value("children", json::array()))
     countZones(child, alternatives ? inside : zones, unknown);
   for (const auto& [kind, count] : inside) zones[kind] += count > 0 ? 1 : 0;
+}
+
+// What a level's file says the run must meet: its finish and the zones that switch the
+// character's mode on the way.
+struct LevelPlan {
+  std::string finishMode;
+  std::set<std::string> zoneModes;
+};
+
+void collectPrefabs(const json& object, std::set<std::string>& out) {
+  if (object.contains("prefab")) out.insert(object["prefab"].get<std::string>());
+  if (object.contains("children")) {
+    for (const json& child : object["children"]) collectPrefabs(child, out);
+  }
+}
+
+LevelPlan planOf(const json& scene) {
+  std::set<std::string> prefabs;
+  for (const json& object : scene.value("objects", json::array())) collectPrefabs(object, prefabs);
+  LevelPlan plan;
+  if (prefabs.count("prefabs/finish/dance_finish_line")) plan.finishMode = "DanceFinish";
+  if (prefabs.count("prefabs/finish/platform_finish_line")) plan.finishMode = "PlatformFinish";
+  if (prefabs.count("prefabs/track/balance_beam")) plan.zoneModes.insert("Balance");
+  if (prefabs.count("prefabs/track/shortcut")) plan.zoneModes.insert("Shortcut");
+  if (prefabs.count("prefabs/track/rotating_swing")) plan.zoneModes.insert("RotatingSwing");
+  if (prefabs.count("prefabs/zones/swing_chain")) plan.zoneModes.insert("ChainSwing");
+  return plan;
 }
 
 // Who plays: a first-time player (a dance finish then hands over to the theme unlocker) or
@@ -246,6 +279,28 @@ TEST_P(EveryLevel, TheBotFinishesItInTimeThroughEveryZone) {
     EXPECT_FALSE(endMenuShown) << "a first-time player's dance finish opened the menu";
   }
 
+  if (c.player == Player::New && level.index >= kDesignedFrom) {
+    const LevelPlan plan = planOf(scene);
+    ASSERT_FALSE(plan.finishMode.empty()) << level.path << " places no finish line";
+    auto finished = findFrom(events, *running, [&](const json& e) {
+      return e["event"] == "player_mode" && e["mode"] == plan.finishMode;
+    });
+    ASSERT_TRUE(finished && *finished < *passed) << "the run never took " << plan.finishMode;
+    const double seconds =
+        static_cast<double>(events[*finished]["frame"].get<int64_t>() - start) / kFramesPerSecond;
+    EXPECT_GE(seconds, kShortestSeconds) << "a good player's run to the finish line";
+    EXPECT_LE(seconds, kLongestSeconds) << "a good player's run to the finish line";
+    std::set<std::string> modes;
+    for (size_t i = *running; i < *finished; ++i) {
+      if (events[i]["event"] == "player_mode") modes.insert(events[i]["mode"]);
+    }
+    for (const std::string& zone : plan.zoneModes) {
+      EXPECT_TRUE(modes.count(zone)) << "the " << zone << " zone was never entered";
+    }
+    EXPECT_GE(events[*finished]["hoops"].get<int>(), kHoopsForTheFinish)
+        << "hoops left for the finish";
+  }
+
   std::string used;
   for (const auto& [zone, count] : entered) used += (used.empty() ? "" : ", ") + zone;
   std::cout << fmt::format("{} ({}): {:.1f} s to the finish, {} hoops there, zones: {}\n",
@@ -261,8 +316,8 @@ INSTANTIATE_TEST_SUITE_P(BuildList, EveryLevel, ::testing::ValuesIn(cases()),
                                param.param.player == Player::New ? "NewPlayer" : "Veteran");
                          });
 
-TEST(EveryLevelList, TheBuildListHasLevelsToPlay) {
-  EXPECT_FALSE(buildList().empty()) << assetsDir() << "/build.json lists no level";
+TEST(EveryLevelList, TheBuildListHasTwelveLevelsOrMore) {
+  EXPECT_GE(buildList().size(), 12u) << assetsDir() << "/build.json";
 }
 
 }  // namespace
