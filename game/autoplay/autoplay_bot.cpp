@@ -62,11 +62,22 @@ constexpr float kDiamondReward = -3.0f;
 constexpr float kHoopAvoided = 20.0f;
 constexpr float kRegather = 30.0f;
 constexpr float kStepCost = 0.05f;
+// The share of a frame's measured speed in the speed the planner goes by.
+constexpr float kSpeedSmoothing = 0.1f;
+// What staying on the route planned a frame before is worth, per cell.
+constexpr float kKeepSide = -10.0f;
+// A cell that costs this much holds something to go round (an obstacle or a hole), not just
+// the approach to one or a hoop left lying.
+constexpr float kBlockedCell = 0.5f * kObstacleCost;
 // The body's half width and a little room; a pickup is taken within about its radius.
 constexpr float kBodyMargin = 0.55f;
 // A mover is placed exactly (its loop is known), so it gets only the body's radius and a
 // little more: the widest margin would leave no way past a fast one.
 constexpr float kMoverMargin = 0.42f;
+// Half the body's width: a mover nearer than this to its centre line hits it; the share of a
+// hit's cost that the rest of the mover's margin takes.
+constexpr float kBodyRadius = 0.3f;
+constexpr float kMoverEdgeShare = 0.25f;
 // Metres before a standing obstacle where the body must already be clear of it, and how far
 // past the guide point the lane it is pulled to is taken.
 constexpr float kApproach = 1.5f;
@@ -205,6 +216,8 @@ Player* AutoplayBot::mainPlayer() const {
 }
 
 void AutoplayBot::forgetLevel() {
+  _speed = 0.0f;
+  _lastRoutePath = nullptr;
   _seen.clear();
   _ground.clear();
   _swipe.clear();
@@ -372,9 +385,14 @@ void AutoplayBot::addObstacle(const engine::Collider& collider, const engine::Be
     }
     if (!inReach(*s)) continue;
     const float body = static_cast<float>(t - now) * speed;
+    // Where the body's own half width meets it, a hit; the rest of the margin only costs a
+    // part, so that where a fast one leaves no clear lane the route passes at its edge.
     _grid.addArea(body - kSliceLength * 0.5f, body + kSliceLength * 0.5f,
                   s->lateral - halfAcross - kMoverMargin, s->lateral + halfAcross + kMoverMargin,
-                  cost);
+                  cost * kMoverEdgeShare);
+    _grid.addArea(body - kSliceLength * 0.5f, body + kSliceLength * 0.5f,
+                  s->lateral - halfAcross - kBodyRadius, s->lateral + halfAcross + kBodyRadius,
+                  cost * (1.0f - kMoverEdgeShare));
   }
   if (predicted) return;
   // Not watched for a whole loop yet: everywhere it was seen low is unsafe.
@@ -546,7 +564,12 @@ float AutoplayBot::plannedOffset(Player& player, const engine::BezierPath& path,
       glm::dot(body - centre, path.normalAtDistance(here, engine::EndOfPathInstruction::Stop));
   const float ahead = static_cast<float>(kSlices - 1) * kSliceLength;
   const engine::Rigidbody* rb = player.getComponent<engine::Rigidbody>();
-  const float speed = std::max(rb ? glm::length(rb->velocity()) : 0.0f, 3.0f);
+  // Smoothed: the body's speed wavers by a tenth from frame to frame (the physics steps fall
+  // unevenly between frames), which would move a mover's predicted place at arrival by half
+  // a metre and turn the route from one side to the other.
+  const float measured = std::max(rb ? glm::length(rb->velocity()) : 0.0f, 3.0f);
+  _speed = _speed > 0.0f ? _speed + (measured - _speed) * kSpeedSmoothing : measured;
+  const float speed = _speed;
 
   // Holes: every slice from the one under the character, whole metres of the path.
   const int firstRow = static_cast<int>(std::floor(here / kSliceLength));
@@ -629,13 +652,42 @@ float AutoplayBot::plannedOffset(Player& player, const engine::BezierPath& path,
                   seen.lateral + kPickupReach, kDiamondReward);
   }
 
+  // A side once chosen is kept unless the other becomes clearly better: re-deciding every
+  // frame between two near-equal ways round a mover leaves the body in the middle of both.
+  if (_lastRoutePath == &path) {
+    for (int k = 0; k < kSlices; ++k) {
+      const float d = here + static_cast<float>(k) * kSliceLength - _lastRouteFrom;
+      const int i = static_cast<int>(std::lround(d / kSliceLength));
+      if (i < 0 || i >= static_cast<int>(_lastRoute.size())) continue;
+      _grid.add(k, _grid.laneAt(_lastRoute[static_cast<size_t>(i)]), kKeepSide);
+    }
+  }
   const LaneRoute route = planLanes(_grid, _grid.laneAt(lateral), 2, kStepCost);
+  _lastRoutePath = &path;
+  _lastRouteFrom = here;
+  _lastRoute.resize(route.lanes.size());
+  for (size_t k = 0; k < route.lanes.size(); ++k) _lastRoute[k] = _grid.laneOffset(route.lanes[k]);
   // The guide point runs ahead of the body: it takes the lane planned for where it is.
   const SplineFollower* follower = player.PlayerInput()->pathFollower();
   // It is pulled towards the lane planned a little further on, for the body's lag.
   const float lead = std::clamp(follower->splineDistance() - here, 1.0f, 4.0f) + kAnticipation;
-  const int slice = std::clamp(static_cast<int>(std::lround(lead / kSliceLength)), 1, kSlices - 1);
+  int slice = std::clamp(static_cast<int>(std::lround(lead / kSliceLength)), 1, kSlices - 1);
+  // The body heads straight for the guide point, cutting the corner of a bend in the route:
+  // the lane further on is taken only while that line stays clear of what the route goes
+  // round (the next gate of a slalom while the body is still beside this one).
+  while (slice > 1 && !lineIsClear(route, lateral, slice)) --slice;
   return _grid.laneOffset(route.lanes[static_cast<size_t>(slice)]);
+}
+
+bool AutoplayBot::lineIsClear(const LaneRoute& route, float lateral, int slice) const {
+  const float target = _grid.laneOffset(route.lanes[static_cast<size_t>(slice)]);
+  for (int k = 1; k < slice; ++k) {
+    const float share = static_cast<float>(k) / static_cast<float>(slice);
+    const int lane = _grid.laneAt(lateral + (target - lateral) * share);
+    const float onRoute = _grid.cost(k, route.lanes[static_cast<size_t>(k)]);
+    if (_grid.cost(k, lane) > std::max(onRoute, kBlockedCell)) return false;
+  }
+  return true;
 }
 
 bool AutoplayBot::feverWouldEmptyASpender(Player& player, const engine::BezierPath& path,

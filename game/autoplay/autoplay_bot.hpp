@@ -108,6 +108,9 @@ class AutoplayBot final : public engine::InputGenerator {
                                float speed, int64_t frame);
   // The sideways offset the guide point should take now.
   float plannedOffset(Player& player, const engine::BezierPath& path, float clamp, int64_t frame);
+  // Whether the straight way from the body (at `lateral`) to the route's lane at `slice`
+  // meets nothing worse than the route itself does.
+  bool lineIsClear(const LaneRoute& route, float lateral, int slice) const;
   void steerTowards(Player& player, float targetOffset, std::vector<engine::InputEvent>& out);
 
   // [SECTION] The finger
@@ -150,6 +153,13 @@ class AutoplayBot final : public engine::InputGenerator {
   std::map<const engine::Component*, Seen> _seen;
   std::map<const engine::BezierPath*, std::vector<GroundRow>> _ground;
   LaneGrid _grid;
+  // The route planned last, as sideways offsets a metre apart from `_lastRouteFrom` on its
+  // path.
+  std::vector<float> _lastRoute;
+  float _lastRouteFrom = 0.0f;
+  const engine::BezierPath* _lastRoutePath = nullptr;
+  // The runner's speed as the planner takes it (0: not measured yet on this level).
+  float _speed = 0.0f;
 
   // A button waits a reaction time after it became tappable; a tap is two frames.
   const engine::Button* _waitingButton = nullptr;

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The bot from outside: a seed gives one run, its recording replays without it, its options
-// are checked, and a window left alone on the main menu starts playing by itself, on a demo
-// that saves nothing.
+// are checked, it passes the movers of the last levels unhit, and a window left alone on the
+// main menu starts playing by itself, on a demo that saves nothing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
-#include <map>
-
+#include <fmt/format.h>
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
@@ -130,6 +130,28 @@ TEST_F(AutoplayTest, BadOptionsAreRefusedWithWhatIsWrong) {
   r = program::run({"--help"});
   EXPECT_NE(r.output.find("--autoplay [SEED]"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("--autoplay-levels N"), std::string::npos) << r.output;
+}
+
+TEST_F(AutoplayTest, TheBotTimesPendulumsAndWeavesTheGauntletWithoutAHit) {
+  // The last two levels: swinging balls across the whole road, sliding blocks, and a
+  // gauntlet of walls and block stacks that a fever gone early leaves to be woven through.
+  for (const char* level : {"11", "12"}) {
+    for (int seed = 1; seed <= 8; ++seed) {
+      const std::string log = fmt::format("{}-{}.jsonl", level, seed);
+      auto r =
+          program::run({"--headless", "--frames", "9000", "--level", level, "--autoplay",
+                        std::to_string(seed), "--autoplay-levels", "1", "--data-dir",
+                        path(log + ".data"), "--event-log", path(log), "--assets", assetsDir()});
+      ASSERT_EQ(r.status, 0) << r.output;
+      bool passed = false;
+      for (const json& e : withoutTime(log)) {
+        passed |= e["event"] == "kv_write" && e["key"] == fmt::format("Level_{}", level);
+        EXPECT_FALSE(e["event"] == "obstacle" && e["outcome"] == "hit")
+            << "level " << level << ", seed " << seed << ": " << e.dump();
+      }
+      EXPECT_TRUE(passed) << "level " << level << ", seed " << seed << " was not passed";
+    }
+  }
 }
 
 // Every row of the saved store, read from the file itself.
