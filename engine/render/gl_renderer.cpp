@@ -63,7 +63,11 @@ void main() {
   "                             : (d >= uFogEnd ? 1.0 : 0.0);\n"                              \
   "}\n"
 
-const char* kMeshFragment = "#version 330 core\n" HR_FOG_GLSL R"(
+// The scene's surfaces. What a draw does not use is left out when its variant is compiled
+// (the HR_ features, see meshFeatures), not branched over at run time: a software
+// renderer shades blocks of pixels together and runs every side of a branch that any of
+// them takes, so a uniform switch costs as much as the work it skips.
+const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -71,21 +75,13 @@ in vec4 vColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uEdgeShade;
-uniform bool uLit;
-uniform bool uFlat;
-uniform bool uTextured;
 uniform sampler2D uTexture;
 uniform vec3 uCameraPosition;
-uniform bool uHasLight;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform bool uAmbientGradient;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform bool uReceiveShadows;
-// 0 no map, 1 one tap, 2 filtered.
-uniform int uShadowMode;
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;
@@ -100,8 +96,27 @@ uniform float uBlobHeights[16];
 // the highest a surface can be and still lie under one.
 uniform vec4 uBlobReach;
 uniform float uBlobTop;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+uniform float uFogDensity;
 out vec4 fragColor;
 
+#if HR_FOG > 0
+float fogAmount(float d) {
+#if HR_FOG == 2
+  return 1.0 - exp(-uFogDensity * d);
+#elif HR_FOG == 3
+  float k = uFogDensity * d;
+  return 1.0 - exp(-k * k);
+#else
+  return uFogEnd > uFogStart ? clamp((d - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0)
+                             : (d >= uFogEnd ? 1.0 : 0.0);
+#endif
+}
+#endif
+
+#ifdef HR_SHADOW_MAP
 float mapShadow(vec3 n) {
   // Pushing the look-up off the surface, further where the light grazes it, keeps lit faces
   // from shadowing themselves without lifting the shadow off its caster's feet.
@@ -109,7 +124,9 @@ float mapShadow(vec3 n) {
   vec3 p = vWorld + n * uShadowNormalOffset * (1.0 + 2.0 * (1.0 - ndl));
   vec3 c = (uShadowMatrix * vec4(p, 1.0)).xyz;
   if (any(lessThan(c, vec3(0.0))) || any(greaterThan(c, vec3(1.0)))) return 0.0;
-  if (uShadowMode == 1) return 1.0 - texture(uShadowMap, c);
+#ifdef HR_SHADOW_HARD
+  return 1.0 - texture(uShadowMap, c);
+#else
   // Four filtered taps a texel apart: 16 depth comparisons blended into a soft edge. Two
   // opposite corners that agree on all-lit or all-shadowed mean no edge passes here, and
   // most of the frame (open ground, the middle of a shadow) stops at half the cost.
@@ -120,8 +137,11 @@ float mapShadow(vec3 n) {
   float lit = a + b + texture(uShadowMap, c + vec3(o, -o, 0.0)) +
               texture(uShadowMap, c + vec3(-o, o, 0.0));
   return 1.0 - lit * 0.25;
+#endif
 }
+#endif
 
+#ifdef HR_BLOBS
 float blobShadow() {
   float shadow = 0.0;
   // Most of the frame lies outside every blob's reach: one test instead of one per blob.
@@ -152,47 +172,60 @@ float blobShadow() {
   }
   return shadow;
 }
+#endif
 
 void main() {
   vec4 base = uColor * vColor;
-  if (uTextured) base *= texture(uTexture, vUv);
+#ifdef HR_TEXTURED
+  base *= texture(uTexture, vUv);
+#endif
+#ifdef HR_EDGE_SHADE
   // Darker towards both edges across u: a road (u runs across it) reads as rounded.
-  if (uEdgeShade > 0.0) base.rgb *= 1.0 - uEdgeShade * pow(abs(vUv.x * 2.0 - 1.0), 3.0);
+  base.rgb *= 1.0 - uEdgeShade * pow(abs(vUv.x * 2.0 - 1.0), 3.0);
+#endif
   vec3 rgb = base.rgb;
   float d = length(vWorld - uCameraPosition);
-  if (uLit) {
-    vec3 n;
-    if (uFlat) {
-      // The plane of the triangle, turned to face the viewer: no duplicated vertices.
-      n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-      if (dot(n, uCameraPosition - vWorld) < 0.0) n = -n;
-    } else {
-      n = normalize(vNormal);
-      if (!gl_FrontFacing) n = -n;
+#ifdef HR_LIT
+#ifdef HR_FLAT
+  // The plane of the triangle, turned to face the viewer: no duplicated vertices.
+  vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  if (dot(n, uCameraPosition - vWorld) < 0.0) n = -n;
+#else
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+#endif
+  vec3 light = uAmbient;
+#ifdef HR_AMBIENT_GRADIENT
+  // Light from the sky above and the ground below gives the sides away from the sun their
+  // form instead of one flat colour.
+  light = n.y >= 0.0 ? mix(uAmbient, uAmbientSky, n.y) : mix(uAmbient, uAmbientGround, -n.y);
+#endif
+#ifdef HR_LIGHT
+  float direct = max(dot(n, -uLightDirection), 0.0);
+#if defined(HR_SHADOW_MAP) || defined(HR_BLOBS)
+  if (direct > 0.0) {
+    // Shadows thin out over the last fifth of their reach instead of ending in a line.
+    float fade = 1.0 - smoothstep(uShadowDistance * 0.8, uShadowDistance, d);
+    if (fade > 0.0) {
+      float shadow = 0.0;
+#ifdef HR_SHADOW_MAP
+      shadow = mapShadow(n);
+#endif
+#ifdef HR_BLOBS
+      shadow = max(shadow, blobShadow());
+#endif
+      direct *= 1.0 - uShadowStrength * shadow * fade;
     }
-    vec3 light = uAmbient;
-    // Light from the sky above and the ground below gives the sides away from the sun their
-    // form instead of one flat colour.
-    if (uAmbientGradient) {
-      light = n.y >= 0.0 ? mix(uAmbient, uAmbientSky, n.y) : mix(uAmbient, uAmbientGround, -n.y);
-    }
-    if (uHasLight) {
-      float direct = max(dot(n, -uLightDirection), 0.0);
-      if (uReceiveShadows && uShadowDistance > 0.0 && direct > 0.0) {
-        // Shadows thin out over the last fifth of their reach instead of ending in a line.
-        float fade = 1.0 - smoothstep(uShadowDistance * 0.8, uShadowDistance, d);
-        if (fade > 0.0) {
-          float shadow = uShadowMode > 0 ? mapShadow(n) : 0.0;
-          if (uBlobCount > 0) shadow = max(shadow, blobShadow());
-          direct *= 1.0 - uShadowStrength * shadow * fade;
-        }
-      }
-      light += uLightColor * direct;
-    }
-    rgb *= light;
   }
+#endif
+  light += uLightColor * direct;
+#endif
+  rgb *= light;
+#endif
   rgb += uEmission;
-  if (uFog) rgb = mix(rgb, uFogColor, fogAmount(d));
+#if HR_FOG > 0
+  rgb = mix(rgb, uFogColor, fogAmount(d));
+#endif
   fragColor = vec4(rgb, base.a);
 }
 )";
@@ -458,9 +491,78 @@ struct FogUniforms {
 
 // [SECTION] Renderer state
 
+// The features compiled into a variant of the scene shader (its HR_ defines).
+enum MeshFeature : uint32_t {
+  kMeshLit = 1u << 0,
+  kMeshFlat = 1u << 1,
+  kMeshTextured = 1u << 2,
+  kMeshEdgeShade = 1u << 3,
+  kMeshLight = 1u << 4,
+  kMeshAmbientGradient = 1u << 5,
+  kMeshShadowMap = 1u << 6,
+  kMeshShadowHard = 1u << 7,
+  kMeshBlobs = 1u << 8,
+};
+// Two bits above the features: 0 no fog, else the fog mode plus one.
+constexpr int kMeshFogShift = 9;
+
+std::string meshFragmentSource(uint32_t features) {
+  std::string text = "#version 330 core\n";
+  const std::pair<uint32_t, const char*> defines[] = {{kMeshLit, "HR_LIT"},
+                                                      {kMeshFlat, "HR_FLAT"},
+                                                      {kMeshTextured, "HR_TEXTURED"},
+                                                      {kMeshEdgeShade, "HR_EDGE_SHADE"},
+                                                      {kMeshLight, "HR_LIGHT"},
+                                                      {kMeshAmbientGradient, "HR_AMBIENT_GRADIENT"},
+                                                      {kMeshShadowMap, "HR_SHADOW_MAP"},
+                                                      {kMeshShadowHard, "HR_SHADOW_HARD"},
+                                                      {kMeshBlobs, "HR_BLOBS"}};
+  for (const auto& [bit, name] : defines) {
+    if (features & bit) text += fmt::format("#define {}\n", name);
+  }
+  text += fmt::format("#define HR_FOG {}\n", (features >> kMeshFogShift) & 3u);
+  return text + kMeshFragment;
+}
+
+struct MeshUniforms {
+  GLint model, viewProjection, normalMatrix, color, emission, texture, cameraPosition,
+      lightDirection, lightColor, ambient, shadowMap, shadowMatrix, shadowNormalOffset,
+      shadowMapTexel, shadowStrength, shadowDistance, blobCount, blobs, blobHeights, blobReach,
+      blobTop, edgeShade, ambientSky, ambientGround, fogColor, fogStart, fogEnd, fogDensity;
+};
+
+// One compiled variant of the scene shader; `id` 0 when it failed to build.
+struct MeshProgram {
+  GLuint id = 0;
+  MeshUniforms u{};
+  // The view whose shared uniforms (camera, light, fog, shadows) it holds.
+  uint64_t view = 0;
+};
+
+// What every mesh of a view shares, kept to be uploaded into each variant the view uses.
+struct ViewUniforms {
+  Matrix4 viewProjection{1.0f};
+  Vector3 cameraPosition{0.0f};
+  Matrix4 shadowMatrix{1.0f};
+  float shadowNormalOffset = 0;
+  float shadowMapTexel = 0;
+  Vector4 blobReach{0.0f};
+  float blobTop = 0;
+  // The features the view's lighting adds to every lit draw, and the fog's to every draw.
+  uint32_t litFeatures = 0;
+  uint32_t shadowFeatures = 0;
+  uint32_t fogFeatures = 0;
+};
+
 struct GlRenderer::State {
   std::shared_ptr<ContextToken> token = std::make_shared<ContextToken>();
-  GLuint meshProgram = 0;
+  // Built on first use, by features; a frame uses a handful.
+  std::unordered_map<uint32_t, MeshProgram> meshPrograms;
+  // The variant in use, or null after another program was bound.
+  MeshProgram* mesh = nullptr;
+  uint64_t viewStamp = 0;
+  ViewUniforms view;
+  const detail::SceneLighting* lighting = nullptr;
   GLuint skyProgram = 0;
   GLuint outlineProgram = 0;
   GLuint particleProgram = 0;
@@ -472,14 +574,7 @@ struct GlRenderer::State {
   // The particle quad's corners, and the instances streamed each draw.
   GLuint particleVao = 0, particleCorners = 0, particleInstances = 0;
   GLuint emptyVao = 0;  // the sky's triangle has no attributes, but core profile wants a VAO
-  struct {
-    GLint model, viewProjection, normalMatrix, color, emission, lit, flat, textured, texture,
-        cameraPosition, hasLight, lightDirection, lightColor, ambient, receiveShadows, shadowMode,
-        shadowMap, shadowMatrix, shadowNormalOffset, shadowMapTexel, shadowStrength, shadowDistance,
-        blobCount, blobs, blobHeights, blobReach, blobTop, edgeShade, ambientGradient, ambientSky,
-        ambientGround;
-  } mu{};
-  FogUniforms meshFog, skyFog, particleFog;
+  FogUniforms skyFog, particleFog;
   struct {
     GLint model, lightViewProjection;
   } shu{};
@@ -513,7 +608,7 @@ struct GlRenderer::State {
     // The context went first (its window closed): its objects went with it, and calling
     // into OpenGL now would crash.
     if (!SDL_GL_GetCurrentContext()) return;
-    glDeleteProgram(meshProgram);
+    for (auto& [features, p] : meshPrograms) glDeleteProgram(p.id);
     glDeleteProgram(skyProgram);
     glDeleteProgram(outlineProgram);
     glDeleteProgram(particleProgram);
@@ -773,7 +868,7 @@ void drawOutlines(GlRenderer::State& s, const detail::CameraView& v, int w, int 
   }
   glDisable(GL_STENCIL_TEST);
   glDepthMask(GL_TRUE);
-  glUseProgram(s.meshProgram);
+  s.mesh = nullptr;
 }
 
 void drawSky(GlRenderer::State& s, const detail::CameraView& v, const detail::SceneLighting& l) {
@@ -798,34 +893,73 @@ void drawSky(GlRenderer::State& s, const detail::CameraView& v, const detail::Sc
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-// What every mesh of the view shares: camera, light, fog, shadow map and blobs. Leaves the
-// mesh program in use.
-void setSceneUniforms(GlRenderer::State& s, const detail::CameraView& v,
-                      const detail::SceneLighting& l, bool mapped) {
-  glUseProgram(s.meshProgram);
-  glUniformMatrix4fv(s.mu.viewProjection, 1, GL_FALSE, glm::value_ptr(v.viewProjection));
-  glUniform3fv(s.mu.cameraPosition, 1, glm::value_ptr(v.position));
-  glUniform1i(s.mu.hasLight, l.hasLight);
-  glUniform3fv(s.mu.lightDirection, 1, glm::value_ptr(l.lightDirection));
-  glUniform3fv(s.mu.lightColor, 1, glm::value_ptr(l.lightColor));
-  glUniform3fv(s.mu.ambient, 1, glm::value_ptr(l.ambient));
-  glUniform1i(s.mu.ambientGradient, l.ambientGradient);
-  glUniform3fv(s.mu.ambientSky, 1, glm::value_ptr(l.ambientSky));
-  glUniform3fv(s.mu.ambientGround, 1, glm::value_ptr(l.ambientGround));
-  s.meshFog.set(l);
-  glUniform1i(s.mu.texture, 0);
-  glUniform1i(s.mu.shadowMap, 1);
-  glUniform1f(s.mu.shadowStrength, l.shadowStrength);
-  glUniform1f(s.mu.shadowDistance, l.shadowDistance);
-  glUniform1i(s.mu.shadowMode, !mapped ? 0 : l.shadows == LightShadows::Hard ? 1 : 2);
-  if (mapped) {
+// The variant of the scene shader for `features`, built on first use; null (reported once)
+// when it does not build.
+MeshProgram* meshProgram(GlRenderer::State& s, uint32_t features) {
+  auto found = s.meshPrograms.find(features);
+  if (found != s.meshPrograms.end()) return found->second.id ? &found->second : nullptr;
+  MeshProgram& p = s.meshPrograms[features];
+  std::string error;
+  const std::string fragment = meshFragmentSource(features);
+  p.id = link(kMeshVertex, fragment.c_str(), error);
+  if (!p.id) {
+    Log::error("renderer: the scene shader with features {:#x} failed: {}", features, error);
+    return nullptr;
+  }
+  auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+  p.u = {u("uModel"),
+         u("uViewProjection"),
+         u("uNormalMatrix"),
+         u("uColor"),
+         u("uEmission"),
+         u("uTexture"),
+         u("uCameraPosition"),
+         u("uLightDirection"),
+         u("uLightColor"),
+         u("uAmbient"),
+         u("uShadowMap"),
+         u("uShadowMatrix"),
+         u("uShadowNormalOffset"),
+         u("uShadowMapTexel"),
+         u("uShadowStrength"),
+         u("uShadowDistance"),
+         u("uBlobCount"),
+         u("uBlobs"),
+         u("uBlobHeights"),
+         u("uBlobReach"),
+         u("uBlobTop"),
+         u("uEdgeShade"),
+         u("uAmbientSky"),
+         u("uAmbientGround"),
+         u("uFogColor"),
+         u("uFogStart"),
+         u("uFogEnd"),
+         u("uFogDensity")};
+  return &p;
+}
+
+// What every mesh of the view shares: camera, light, fog, shadow map and blobs, worked out
+// once; each variant the view uses gets it when first bound (useMeshProgram).
+void prepareView(GlRenderer::State& s, const detail::CameraView& v, const detail::SceneLighting& l,
+                 bool mapped) {
+  ++s.viewStamp;
+  s.mesh = nullptr;
+  s.lighting = &l;
+  ViewUniforms& vu = s.view;
+  vu.viewProjection = v.viewProjection;
+  vu.cameraPosition = v.position;
+  vu.litFeatures = (l.hasLight ? kMeshLight : 0u) | (l.ambientGradient ? kMeshAmbientGradient : 0u);
+  vu.fogFeatures = l.fog ? (static_cast<uint32_t>(l.fogMode) + 1u) << kMeshFogShift : 0u;
+  vu.shadowFeatures = 0;
+  const bool shadowed = l.hasLight && l.shadowDistance > 0.0f;
+  if (mapped && shadowed) {
+    vu.shadowFeatures |= kMeshShadowMap | (l.shadows == LightShadows::Hard ? kMeshShadowHard : 0u);
     // Clip space to the map's [0, 1] texture and depth range.
     const Matrix4 toTexture =
         glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
-    const Matrix4 shadowMatrix = toTexture * v.shadowMap.lightViewProjection;
-    glUniformMatrix4fv(s.mu.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-    glUniform1f(s.mu.shadowNormalOffset, v.shadowMap.texelWorld);
-    glUniform1f(s.mu.shadowMapTexel, 1.0f / static_cast<float>(s.shadowSize));
+    vu.shadowMatrix = toTexture * v.shadowMap.lightViewProjection;
+    vu.shadowNormalOffset = v.shadowMap.texelWorld;
+    vu.shadowMapTexel = 1.0f / static_cast<float>(s.shadowSize);
   }
   s.blobData.clear();
   s.blobHeights.clear();
@@ -840,18 +974,72 @@ void setSceneUniforms(GlRenderer::State& s, const detail::CameraView& v,
                     std::max(reach.z, b.bottom.x + r), std::max(reach.w, b.bottom.z + r));
     top = std::max(top, b.bottom.y + 0.02f + 0.05f * b.height);
   }
-  glUniform4fv(s.mu.blobReach, 1, glm::value_ptr(reach));
-  glUniform1f(s.mu.blobTop, top);
-  glUniform1i(s.mu.blobCount, static_cast<GLint>(s.blobData.size()));
-  if (!s.blobData.empty()) {
-    glUniform4fv(s.mu.blobs, static_cast<GLsizei>(s.blobData.size()),
-                 glm::value_ptr(s.blobData.front()));
-    glUniform1fv(s.mu.blobHeights, static_cast<GLsizei>(s.blobHeights.size()),
-                 s.blobHeights.data());
-  }
+  vu.blobReach = reach;
+  vu.blobTop = top;
+  if (shadowed && !s.blobData.empty()) vu.shadowFeatures |= kMeshBlobs;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
   glActiveTexture(GL_TEXTURE0);
+}
+
+// The features a draw of `m` on `mesh` needs in the current view.
+uint32_t meshFeatures(const GlRenderer::State& s, const Material& m, const Mesh& mesh) {
+  uint32_t f = s.view.fogFeatures;
+  if (m.texture()) f |= kMeshTextured;
+  if (m.getFloat(Material::kEdgeShade, 0.0f) > 0.0f) f |= kMeshEdgeShade;
+  if (m.lit()) {
+    f |= kMeshLit | s.view.litFeatures;
+    if (mesh.shading() == Shading::Flat) f |= kMeshFlat;
+    if (m.receiveShadows()) f |= s.view.shadowFeatures;
+  }
+  return f;
+}
+
+// Binds the variant for `features`, with the view's shared uniforms; null when it cannot be
+// built.
+MeshProgram* useMeshProgram(GlRenderer::State& s, uint32_t features) {
+  MeshProgram* p = meshProgram(s, features);
+  if (!p) return nullptr;
+  if (p == s.mesh) return p;
+  s.mesh = p;
+  glUseProgram(p->id);
+  if (p->view == s.viewStamp) return p;
+  p->view = s.viewStamp;
+  const ViewUniforms& vu = s.view;
+  const detail::SceneLighting& l = *s.lighting;
+  const MeshUniforms& u = p->u;
+  glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(vu.viewProjection));
+  glUniform3fv(u.cameraPosition, 1, glm::value_ptr(vu.cameraPosition));
+  glUniform1i(u.texture, 0);
+  if ((features >> kMeshFogShift) & 3u) {
+    glUniform3fv(u.fogColor, 1, glm::value_ptr(l.fogColor));
+    glUniform1f(u.fogStart, l.fogStart);
+    glUniform1f(u.fogEnd, l.fogEnd);
+    glUniform1f(u.fogDensity, l.fogDensity);
+  }
+  if (!(features & kMeshLit)) return p;
+  glUniform3fv(u.lightDirection, 1, glm::value_ptr(l.lightDirection));
+  glUniform3fv(u.lightColor, 1, glm::value_ptr(l.lightColor));
+  glUniform3fv(u.ambient, 1, glm::value_ptr(l.ambient));
+  glUniform3fv(u.ambientSky, 1, glm::value_ptr(l.ambientSky));
+  glUniform3fv(u.ambientGround, 1, glm::value_ptr(l.ambientGround));
+  glUniform1f(u.shadowStrength, l.shadowStrength);
+  glUniform1f(u.shadowDistance, l.shadowDistance);
+  if (features & kMeshShadowMap) {
+    glUniform1i(u.shadowMap, 1);
+    glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(vu.shadowMatrix));
+    glUniform1f(u.shadowNormalOffset, vu.shadowNormalOffset);
+    glUniform1f(u.shadowMapTexel, vu.shadowMapTexel);
+  }
+  if (features & kMeshBlobs) {
+    glUniform4fv(u.blobReach, 1, glm::value_ptr(vu.blobReach));
+    glUniform1f(u.blobTop, vu.blobTop);
+    glUniform1i(u.blobCount, static_cast<GLint>(s.blobData.size()));
+    glUniform4fv(u.blobs, static_cast<GLsizei>(s.blobData.size()),
+                 glm::value_ptr(s.blobData.front()));
+    glUniform1fv(u.blobHeights, static_cast<GLsizei>(s.blobHeights.size()), s.blobHeights.data());
+  }
+  return p;
 }
 
 void drawParticles(GlRenderer::State& s, const detail::CameraView& v,
@@ -937,8 +1125,15 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   std::unique_ptr<GlRenderer> r(new GlRenderer());
   r->_state = std::make_unique<State>();
   State& s = *r->_state;
-  s.meshProgram = link(kMeshVertex, kMeshFragment, error);
-  if (!s.meshProgram) return nullptr;
+  // Every feature at once: a scene shader that does not build fails here, not mid-game.
+  {
+    const uint32_t all = kMeshLit | kMeshTextured | kMeshEdgeShade | kMeshLight |
+                         kMeshAmbientGradient | kMeshShadowMap | kMeshBlobs | (3u << kMeshFogShift);
+    const std::string fragment = meshFragmentSource(all);
+    GLuint check = link(kMeshVertex, fragment.c_str(), error);
+    if (!check) return nullptr;
+    glDeleteProgram(check);
+  }
   s.skyProgram = link(kSkyVertex, kSkyFragment, error);
   if (!s.skyProgram) return nullptr;
   glGenVertexArrays(1, &s.emptyVao);
@@ -978,39 +1173,6 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   glVertexAttribDivisor(2, 1);
   glBindVertexArray(0);
 
-  auto mu = [&](const char* n) { return glGetUniformLocation(s.meshProgram, n); };
-  s.mu = {mu("uModel"),
-          mu("uViewProjection"),
-          mu("uNormalMatrix"),
-          mu("uColor"),
-          mu("uEmission"),
-          mu("uLit"),
-          mu("uFlat"),
-          mu("uTextured"),
-          mu("uTexture"),
-          mu("uCameraPosition"),
-          mu("uHasLight"),
-          mu("uLightDirection"),
-          mu("uLightColor"),
-          mu("uAmbient"),
-          mu("uReceiveShadows"),
-          mu("uShadowMode"),
-          mu("uShadowMap"),
-          mu("uShadowMatrix"),
-          mu("uShadowNormalOffset"),
-          mu("uShadowMapTexel"),
-          mu("uShadowStrength"),
-          mu("uShadowDistance"),
-          mu("uBlobCount"),
-          mu("uBlobs"),
-          mu("uBlobHeights"),
-          mu("uBlobReach"),
-          mu("uBlobTop"),
-          mu("uEdgeShade"),
-          mu("uAmbientGradient"),
-          mu("uAmbientSky"),
-          mu("uAmbientGround")};
-  s.meshFog = FogUniforms::of(s.meshProgram);
   s.skyFog = FogUniforms::of(s.skyProgram);
   auto su = [&](const char* n) { return glGetUniformLocation(s.skyProgram, n); };
   s.su = {su("uInverseViewProjection"),
@@ -1091,10 +1253,13 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
   // [SECTION] Meshes
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  setSceneUniforms(s, v, l, mapped);
+  prepareView(s, v, l, mapped);
 
   auto draw = [&](const detail::DrawItem& item) {
     const Material& m = *item.material;
+    MeshProgram* program = useMeshProgram(s, meshFeatures(s, m, *item.mesh));
+    if (!program) return;
+    const MeshUniforms& u = program->u;
     GlMesh* gpu = s.upload(*item.mesh);
     if (m.doubleSided()) {
       glDisable(GL_CULL_FACE);
@@ -1105,17 +1270,17 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
     // The view's Z mirror makes front faces clockwise on screen; a mirroring model
     // matrix turns them back.
     glFrontFace(item.mirrored ? GL_CCW : GL_CW);
-    glUniformMatrix4fv(s.mu.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    glUniformMatrix3fv(s.mu.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-    glUniform4fv(s.mu.color, 1, glm::value_ptr(m.color()));
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    if (u.normalMatrix >= 0) {
+      glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
+      glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+    }
+    glUniform4fv(u.color, 1, glm::value_ptr(m.color()));
     Color e = m.emission();
-    glUniform3f(s.mu.emission, e.r, e.g, e.b);
-    glUniform1f(s.mu.edgeShade, clamp01(m.getFloat(Material::kEdgeShade, 0.0f)));
-    glUniform1i(s.mu.lit, m.lit());
-    glUniform1i(s.mu.receiveShadows, m.receiveShadows());
-    glUniform1i(s.mu.flat, item.mesh->shading() == Shading::Flat);
-    glUniform1i(s.mu.textured, m.texture() != nullptr);
+    glUniform3f(u.emission, e.r, e.g, e.b);
+    if (u.edgeShade >= 0) {
+      glUniform1f(u.edgeShade, clamp01(m.getFloat(Material::kEdgeShade, 0.0f)));
+    }
     if (m.texture()) glBindTexture(GL_TEXTURE_2D, s.upload(*m.texture()));
     glBindVertexArray(gpu->vao);
     const SubMesh& sub = item.mesh->subMesh(item.subMesh);
@@ -1131,11 +1296,10 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
   if (v.sky) {
     drawSky(s, v, l);
     glDepthMask(GL_TRUE);
-    glUseProgram(s.meshProgram);
+    s.mesh = nullptr;
   }
   if (!v.outlines.empty()) drawOutlines(s, v, w, h);
   if (!v.transparent.empty()) {
-    glUseProgram(s.meshProgram);
     glEnable(GL_BLEND);
     // Keep destination alpha at 1 so the frame reads back opaque.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -1143,8 +1307,8 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
     for (const auto& item : v.transparent) {
       if (item.particles) {
         drawParticles(s, v, l, *item.particles);
-        // Back to the mesh program and blend for the next transparent mesh.
-        glUseProgram(s.meshProgram);
+        // Back to the scene shader and blend for the next transparent mesh.
+        s.mesh = nullptr;
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
       } else {
         draw(item);

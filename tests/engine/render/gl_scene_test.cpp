@@ -219,6 +219,34 @@ TEST_F(GlScene, ChangesToMeshesAndSharedMaterialsShowOnTheNextFrame) {
   EXPECT_TRUE(near(pixel(img, cx, cy), {0, 1, 0, 1}, 1));
 }
 
+// Views share the shader programs they draw with: the second view of a frame must not draw
+// through the first one's camera.
+TEST_F(GlScene, EachViewOfAFrameDrawsThroughItsOwnCamera) {
+  auto camera = [&](const char* name, const Vector4& rect, const Vector3& at, float depth) {
+    Camera& c = world->create(name)->addComponent<Camera>();
+    c.setClearFlags(CameraClearFlags::SolidColor);
+    c.setBackgroundColor(Colors::black);
+    c.setRect(rect);
+    c.setDepth(depth);
+    c.transform().setPosition(at);
+    return &c;
+  };
+  camera("Left", {0, 0, 0.5f, 1}, {0, 0, 0}, 0);
+  camera("Right", {0.5f, 0, 0.5f, 1}, {20, 0, 0}, 1);
+  // The same unlit material on both, so both views use one shader variant.
+  auto& red = place("Red", MeshFactory::quad(1.0f), {1, 0, 0, 1}, {0, 0, 3});
+  red.sharedMaterial()->setLit(false);
+  auto& green = place("Green", MeshFactory::quad(1.0f), {0, 1, 0, 1}, {20, 0, 3});
+  green.sharedMaterial()->setLit(false);
+
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "first frame" : "second frame");
+    PixelImage img = frame();
+    EXPECT_TRUE(near(pixel(img, img.width / 4, img.height / 2), {1, 0, 0, 1}, 1));
+    EXPECT_TRUE(near(pixel(img, img.width * 3 / 4, img.height / 2), {0, 1, 0, 1}, 1));
+  }
+}
+
 TEST_F(GlScene, TheFrameFollowsTheScreenSizeAndScreenshotsReportBadPaths) {
   Camera& cam = world->create("Camera")->addComponent<Camera>();
   cam.setClearFlags(CameraClearFlags::SolidColor);
