@@ -337,7 +337,8 @@ void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
       bool mirrored = glm::determinant(glm::mat3(model)) < 0;
       // Shadows before culling: a caster just outside the view can throw its shadow into it.
       if (shadows.active()) {
-        shadows.add(DrawItem{r, mesh, 0, nullptr, model, distance, mirrored}, materials, world);
+        shadows.add(DrawItem{r, mesh, 0, nullptr, model, distance, world, mirrored}, materials,
+                    world);
       }
       if (frustum.outside(world)) {
         ++plan.stats.culled;
@@ -361,7 +362,7 @@ void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
         // Fewer materials than submeshes: the last one serves the rest.
         const auto& m = materials[std::min(static_cast<size_t>(s), materials.size() - 1)];
         if (!m || m->type() != MaterialType::Standard || mesh->subMesh(s).indexCount == 0) continue;
-        DrawItem item{r, mesh, s, m.get(), model, distance, mirrored};
+        DrawItem item{r, mesh, s, m.get(), model, distance, world, mirrored};
         auto& list = m->transparent() ? v.transparent : v.opaque;
         item.order = static_cast<uint32_t>(list.size());
         list.push_back(item);

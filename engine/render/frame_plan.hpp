@@ -51,6 +51,8 @@ struct DrawItem {
   Matrix4 model{1.0f};
   // From the camera to the centre of the world bounds.
   float distance = 0.0f;
+  // The whole mesh's, in world space.
+  Bounds bounds;
   // The model matrix mirrors (negative scale on an odd number of axes): winding flips.
   bool mirrored = false;
   // Set for a particle system's draw (mesh and material are then null); these sort with

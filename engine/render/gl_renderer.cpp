@@ -537,6 +537,9 @@ struct MeshProgram {
   MeshUniforms u{};
   // The view whose shared uniforms (camera, light, fog, shadows) it holds.
   uint64_t view = 0;
+  // The view and the set of its blobs (a bit each) whose blob uniforms it holds.
+  uint64_t blobView = 0;
+  uint32_t blobSet = 0;
 };
 
 // What every mesh of a view shares, kept to be uploaded into each variant the view uses.
@@ -546,8 +549,6 @@ struct ViewUniforms {
   Matrix4 shadowMatrix{1.0f};
   float shadowNormalOffset = 0;
   float shadowMapTexel = 0;
-  Vector4 blobReach{0.0f};
-  float blobTop = 0;
   // The features the view's lighting adds to every lit draw, and the fog's to every draw.
   uint32_t litFeatures = 0;
   uint32_t shadowFeatures = 0;
@@ -602,6 +603,13 @@ struct GlRenderer::State {
   std::vector<std::pair<float, uint32_t>> particleOrder;
   std::vector<Vector4> blobData;
   std::vector<float> blobHeights;
+  // Where each blob can darken: x and z from and to, and the heights between which a
+  // surface lies under it.
+  std::vector<Vector4> blobArea;
+  std::vector<Vector2> blobSpan;
+  // One draw's share of the view's blobs, as the shader takes them.
+  std::vector<Vector4> drawBlobs;
+  std::vector<float> drawHeights;
 
   ~State() {
     token.reset();
@@ -963,36 +971,85 @@ void prepareView(GlRenderer::State& s, const detail::CameraView& v, const detail
   }
   s.blobData.clear();
   s.blobHeights.clear();
-  // The shader's per-blob reach test (7.1 r² around the bottom's middle), and its height test.
-  Vector4 reach(1e30f, 1e30f, -1e30f, -1e30f);
-  float top = -1e30f;
+  s.blobArea.clear();
+  s.blobSpan.clear();
   for (const detail::BlobShadow& b : v.blobs) {
+    if (s.blobData.size() >= static_cast<size_t>(detail::kMaxBlobShadows)) break;
     s.blobData.emplace_back(b.bottom, b.radius);
     s.blobHeights.push_back(b.height);
+    // The shader's reach test (7.1 r² around the bottom's middle), its test for the caster's
+    // own faces above, and its fade to nothing max(2 r, 1) below.
     const float r = std::sqrt(7.1f) * b.radius;
-    reach = Vector4(std::min(reach.x, b.bottom.x - r), std::min(reach.y, b.bottom.z - r),
-                    std::max(reach.z, b.bottom.x + r), std::max(reach.w, b.bottom.z + r));
-    top = std::max(top, b.bottom.y + 0.02f + 0.05f * b.height);
+    s.blobArea.emplace_back(b.bottom.x - r, b.bottom.z - r, b.bottom.x + r, b.bottom.z + r);
+    s.blobSpan.emplace_back(b.bottom.y - std::max(2.0f * b.radius, 1.0f),
+                            b.bottom.y + 0.02f + 0.05f * b.height);
   }
-  vu.blobReach = reach;
-  vu.blobTop = top;
   if (shadowed && !s.blobData.empty()) vu.shadowFeatures |= kMeshBlobs;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
   glActiveTexture(GL_TEXTURE0);
 }
 
-// The features a draw of `m` on `mesh` needs in the current view.
-uint32_t meshFeatures(const GlRenderer::State& s, const Material& m, const Mesh& mesh) {
+// The view's blobs that can darken some of `area` (a bit each).
+uint32_t blobsOver(const GlRenderer::State& s, const Bounds& area) {
+  const Vector3 lo = area.min(), hi = area.max();
+  uint32_t set = 0;
+  for (size_t i = 0; i < s.blobArea.size(); ++i) {
+    const Vector4& a = s.blobArea[i];
+    const Vector2& y = s.blobSpan[i];
+    if (hi.x >= a.x && lo.x <= a.z && hi.z >= a.y && lo.z <= a.w && hi.y >= y.x && lo.y <= y.y) {
+      set |= 1u << i;
+    }
+  }
+  return set;
+}
+
+// The features a draw of `item` needs in the current view, and in `blobs` the view's blobs
+// that reach it: a surface out of every blob's reach is drawn without the blob loop.
+uint32_t meshFeatures(const GlRenderer::State& s, const detail::DrawItem& item, uint32_t& blobs) {
+  const Material& m = *item.material;
   uint32_t f = s.view.fogFeatures;
+  blobs = 0;
   if (m.texture()) f |= kMeshTextured;
   if (m.getFloat(Material::kEdgeShade, 0.0f) > 0.0f) f |= kMeshEdgeShade;
   if (m.lit()) {
     f |= kMeshLit | s.view.litFeatures;
-    if (mesh.shading() == Shading::Flat) f |= kMeshFlat;
+    if (item.mesh->shading() == Shading::Flat) f |= kMeshFlat;
     if (m.receiveShadows()) f |= s.view.shadowFeatures;
   }
+  if (f & kMeshBlobs) {
+    blobs = blobsOver(s, item.bounds);
+    if (!blobs) f &= ~kMeshBlobs;
+  }
   return f;
+}
+
+// The blobs of `set` into the bound variant, unless it holds them already.
+void setBlobs(GlRenderer::State& s, MeshProgram& p, uint32_t set) {
+  if (p.blobView == s.viewStamp && p.blobSet == set) return;
+  p.blobView = s.viewStamp;
+  p.blobSet = set;
+  s.drawBlobs.clear();
+  s.drawHeights.clear();
+  // The one test the shader makes before its loop: the box around this set's reach.
+  Vector4 reach(1e30f, 1e30f, -1e30f, -1e30f);
+  float top = -1e30f;
+  for (size_t i = 0; i < s.blobData.size(); ++i) {
+    if (!(set & (1u << i))) continue;
+    s.drawBlobs.push_back(s.blobData[i]);
+    s.drawHeights.push_back(s.blobHeights[i]);
+    const Vector4& a = s.blobArea[i];
+    reach = Vector4(std::min(reach.x, a.x), std::min(reach.y, a.y), std::max(reach.z, a.z),
+                    std::max(reach.w, a.w));
+    top = std::max(top, s.blobSpan[i].y);
+  }
+  const MeshUniforms& u = p.u;
+  glUniform4fv(u.blobReach, 1, glm::value_ptr(reach));
+  glUniform1f(u.blobTop, top);
+  glUniform1i(u.blobCount, static_cast<GLint>(s.drawBlobs.size()));
+  glUniform4fv(u.blobs, static_cast<GLsizei>(s.drawBlobs.size()),
+               glm::value_ptr(s.drawBlobs.front()));
+  glUniform1fv(u.blobHeights, static_cast<GLsizei>(s.drawHeights.size()), s.drawHeights.data());
 }
 
 // Binds the variant for `features`, with the view's shared uniforms; null when it cannot be
@@ -1030,14 +1087,6 @@ MeshProgram* useMeshProgram(GlRenderer::State& s, uint32_t features) {
     glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(vu.shadowMatrix));
     glUniform1f(u.shadowNormalOffset, vu.shadowNormalOffset);
     glUniform1f(u.shadowMapTexel, vu.shadowMapTexel);
-  }
-  if (features & kMeshBlobs) {
-    glUniform4fv(u.blobReach, 1, glm::value_ptr(vu.blobReach));
-    glUniform1f(u.blobTop, vu.blobTop);
-    glUniform1i(u.blobCount, static_cast<GLint>(s.blobData.size()));
-    glUniform4fv(u.blobs, static_cast<GLsizei>(s.blobData.size()),
-                 glm::value_ptr(s.blobData.front()));
-    glUniform1fv(u.blobHeights, static_cast<GLsizei>(s.blobHeights.size()), s.blobHeights.data());
   }
   return p;
 }
@@ -1257,8 +1306,11 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
 
   auto draw = [&](const detail::DrawItem& item) {
     const Material& m = *item.material;
-    MeshProgram* program = useMeshProgram(s, meshFeatures(s, m, *item.mesh));
+    uint32_t blobs = 0;
+    const uint32_t features = meshFeatures(s, item, blobs);
+    MeshProgram* program = useMeshProgram(s, features);
     if (!program) return;
+    if (features & kMeshBlobs) setBlobs(s, *program, blobs);
     const MeshUniforms& u = program->u;
     GlMesh* gpu = s.upload(*item.mesh);
     if (m.doubleSided()) {

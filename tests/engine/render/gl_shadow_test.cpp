@@ -51,6 +51,14 @@ class GlShadow : public GlWorldTest, public ::testing::WithParamInterface<Shadow
 
   // A floor, a unit cube standing on it, the sun and a camera looking down at the cube.
   void buildScene(ShadowCasting casting) {
+    buildSunAndCamera();
+    auto& floor = place("Floor", MeshFactory::plane(10, 10), kFloor, {0, 0, 0});
+    floor.sharedMaterial()->setCastShadows(ShadowCasting::Off);
+    auto& cube = place("Cube", MeshFactory::cube(1.0f), {0.9f, 0.4f, 0.3f, 1}, {0, 0.5f, 0});
+    cube.sharedMaterial()->setCastShadows(casting);
+  }
+
+  void buildSunAndCamera() {
     RenderSettings::setAmbientLight({kAmbient, kAmbient, kAmbient, 1});
     RenderSettings::setShadowDistance(40);
     GameObject* sun = world->create("Sun");
@@ -67,11 +75,6 @@ class GlShadow : public GlWorldTest, public ::testing::WithParamInterface<Shadow
     camera = &camObject->addComponent<Camera>();
     camera->setClearFlags(CameraClearFlags::SolidColor);
     camera->setBackgroundColor(Colors::black);
-
-    auto& floor = place("Floor", MeshFactory::plane(10, 10), kFloor, {0, 0, 0});
-    floor.sharedMaterial()->setCastShadows(ShadowCasting::Off);
-    auto& cube = place("Cube", MeshFactory::cube(1.0f), {0.9f, 0.4f, 0.3f, 1}, {0, 0.5f, 0});
-    cube.sharedMaterial()->setCastShadows(casting);
   }
 
   Rgb at(const PixelImage& img, const Vector3& world) {
@@ -166,6 +169,52 @@ INSTANTIATE_TEST_SUITE_P(Quality, GlShadowMap,
                                            ShadowCase{"HardMap", ShadowQuality::Map,
                                                       ShadowCasting::On, LightShadows::Hard}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+using GlBlobShadow = GlShadow;
+
+// Each surface is drawn with the blobs that can reach it: two floor tiles of one material,
+// each with a cube of its own, both shaded beside their own cube and nowhere else (the sun
+// travels along x; the cubes stand apart along z by more than a blob reaches).
+TEST_P(GlBlobShadow, EverySurfaceGetsTheBlobsOverItAndNoOthers) {
+  buildSunAndCamera();
+  auto& west = place("West", MeshFactory::plane(3, 3), kFloor, {-1.6f, 0, 0});
+  west.sharedMaterial()->setCastShadows(ShadowCasting::Off);
+  auto& east = place("East", MeshFactory::plane(3, 3), kFloor, {1.6f, 0, 0});
+  east.setSharedMaterial(west.sharedMaterial());
+  for (const Vector3& at : {Vector3(-1.6f, 0.5f, -1.2f), Vector3(1.6f, 0.5f, 1.2f)}) {
+    auto& cube = place("Cube", MeshFactory::cube(1.0f), {0.9f, 0.4f, 0.3f, 1}, at);
+    cube.sharedMaterial()->setCastShadows(GetParam().casting);
+  }
+
+  PixelImage img = frame();
+  const int open = openFloorGreen();
+  struct Spot {
+    const char* what;
+    Vector3 at;
+    bool shaded;
+  };
+  const Spot spots[] = {
+      {"west tile beside its cube, away from the light", {-0.8f, 0, -1.2f}, true},
+      {"east tile beside its cube, away from the light", {2.4f, 0, 1.2f}, true},
+      {"west tile where the east cube stands on the other", {-0.8f, 0, 1.2f}, false},
+      {"east tile where the west cube stands on the other", {2.4f, 0, -1.2f}, false},
+  };
+  for (const Spot& spot : spots) {
+    const Rgb got = at(img, spot.at);
+    if (spot.shaded) {
+      EXPECT_LT(got.g, open - 20) << spot.what << " " << got;
+    } else {
+      EXPECT_NEAR(got.g, open, 3) << spot.what << " " << got;
+    }
+  }
+  EXPECT_EQ(renderer->stats().blobShadows, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blobs, GlBlobShadow,
+    ::testing::Values(ShadowCase{"AtLowQuality", ShadowQuality::Blob, ShadowCasting::On},
+                      ShadowCase{"ChosenByTheMaterial", ShadowQuality::Map, ShadowCasting::Blob}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 using GlShadowEdge = GlShadow;
 
