@@ -47,7 +47,7 @@ TEST(WatchTest, AnEditedLevelReloadsAndABrokenEditIsRefusedWhileTheGameGoesOn) {
     wait_frames() { target=$(( $(frame_now) + $1 )); i=0; while [ $(frame_now) -lt $target ]; do
       i=$((i+1)); [ $i -gt 1800 ] && return 1; sleep 0.05; done; }
     xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'echo $$ > "$0"; exec "$@"' $DIR/pid \
-      $GAME --watch --fixed-step --state-every 10 --assets $ASSETS \
+      $GAME --watch --fixed-step --quality low --state-every 10 --assets $ASSETS \
       --screenshot $DIR/live.png --screenshot-every 10 --data-dir $DIR/data --event-log $LOG &
     # Whatever ends the script, the game goes with it, so a failed wait fails the test
     # instead of leaving the game running and the test waiting on it.
