@@ -33,6 +33,9 @@ struct PhysicsWorldStats {
   // benchmarks: the game's frame over Bullet's step of the same world).
   uint64_t steps = 0;
   double bulletSeconds = 0;
+  // Every allocation Bullet has made through its own allocator in this process (which a
+  // counting operator new does not see), from the first world on.
+  uint64_t bulletAllocations = 0;
 };
 
 class PhysicsWorld final : public EngineModule {
