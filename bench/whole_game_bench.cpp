@@ -169,9 +169,9 @@ Json playLevel(int level, const std::string& quality) {
 
   std::string mode = "Waiting";
   long long eventLines = 0;
-  int listener = engine::EventLog::addListener([&](const Json& line) {
+  int listener = engine::EventLog::addListener([&](const engine::EventLine& line) {
     ++eventLines;
-    if (line.value("event", "") == "player_mode") mode = line.value("mode", "");
+    if (line.event() == "player_mode") mode = line.text("mode");
   });
   Json out;
   engine::Application app(args, "hooprunner", hooks);

@@ -422,10 +422,10 @@ std::optional<int> Application::State::buildEngine() {
     input->setScript(std::move(*script));
     script.reset();
     // An "after" entry of the script counts its frames from the menu's first appearance.
-    marksListener = EventLog::addListener([this](const Json& line) {
-      if (line.value("event", "") != "menu_shown") return;
-      if (auto menu = line.find("menu"); menu != line.end() && menu->is_string()) {
-        input->markScript(menu->get<std::string>(), line.value("frame", int64_t{0}));
+    marksListener = EventLog::addListener([this](const EventLine& line) {
+      if (line.event() != "menu_shown") return;
+      if (std::string_view menu = line.text("menu"); !menu.empty()) {
+        input->markScript(std::string(menu), line.frame());
       }
     });
   }

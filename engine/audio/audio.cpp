@@ -53,7 +53,7 @@ bool Audio::play(std::string_view name, int step, float volume) {
   if (!_loaded) {
     // A bank that failed to load was reported then; the game goes on silent.
     if (this != &standIn()) return false;
-    EventLog::write("sound", {{"name", std::string(name)}});
+    EventLog::write("sound", {{"name", name}});
     return true;
   }
   auto it = _clips.find(name);
@@ -67,7 +67,7 @@ bool Audio::play(std::string_view name, int step, float volume) {
                    clip.definition.pitchForStep(step), clip.definition.voices)) {
     return false;
   }
-  EventLog::write("sound", {{"name", std::string(name)}});
+  EventLog::write("sound", {{"name", name}});
   return true;
 }
 

@@ -50,7 +50,7 @@ std::optional<HapticPattern> hapticPatternFromName(std::string_view name) {
 }
 
 void Haptics::play(HapticPattern pattern) {
-  EventLog::write("haptic", {{"pattern", std::string(hapticPatternName(pattern))}});
+  EventLog::write("haptic", {{"pattern", hapticPatternName(pattern)}});
   onPlay(pattern);
 }
 

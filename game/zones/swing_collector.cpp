@@ -28,11 +28,11 @@ namespace {
 
 int ceilDiv(int a, int b) { return (a + b - 1) / b; }
 
-void logCollector(const engine::Component& collector, const char* action,
-                  engine::Json fields = engine::Json::object()) {
-  engine::Json line = {{"name", collector.gameObject().name()}, {"action", action}};
-  line.update(fields);
-  engine::EventLog::write("collector", line);
+template <class... Fields>
+void logCollector(const engine::Component& collector, const char* action, Fields&&... fields) {
+  engine::EventLog::write("collector", {{"name", collector.gameObject().name()},
+                                        {"action", action},
+                                        engine::EventField(std::forward<Fields>(fields))...});
 }
 
 }  // namespace
@@ -159,11 +159,10 @@ void SwingCollector::collectorTrigger(Player* player) {
     updateBoardColor();
     pulseCountdown(countdownBefore);
   }
-  logCollector(*this, "chunk",
-               {{"trigger", _currentTriggerIndex},
-                {"taken", hoopsBefore - hoopsAfter},
-                {"countdown", _hoopsToOpen},
-                {"hoops", hoopsAfter}});
+  logCollector(*this, "chunk", engine::EventField{"trigger", _currentTriggerIndex},
+               engine::EventField{"taken", hoopsBefore - hoopsAfter},
+               engine::EventField{"countdown", _hoopsToOpen},
+               engine::EventField{"hoops", hoopsAfter});
   if ((_canSwing && _hoopsToOpen == 0 && !_doorsAreOpened) || player->InFeverMode()) openDoors();
   ++_currentTriggerIndex;
 }

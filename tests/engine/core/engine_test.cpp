@@ -232,7 +232,7 @@ TEST_F(SceneLoadTest, BrokenSceneLeavesRunningSceneUntouchedAndReportsError) {
   ASSERT_TRUE(SceneManager::loadSceneNow(1));
   engine::Ref<GameObject> root(SceneManager::activeScene().getRootGameObjects().front());
   std::vector<std::string> errors;
-  int id = engine::EventLog::addListener([&](const engine::Json& j) {
+  int id = engine::EventLog::addListener([&](const engine::EventLine& entry) { const engine::Json& j = entry.json();
     if (j["event"] == "error") errors.push_back(j["message"]);
   });
   engine::test::LogCapture log;

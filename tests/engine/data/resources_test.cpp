@@ -34,7 +34,7 @@ TEST_F(ResourcesTest, AMissingPathIsAPlainNull) {
 
 TEST_F(ResourcesTest, PathsLeavingTheAssetsFolderAreRefused) {
   std::vector<std::string> errors;
-  int id = EventLog::addListener([&](const Json& e) {
+  int id = EventLog::addListener([&](const EventLine& entry) { const Json& e = entry.json();
     if (e.value("event", "") == "error") errors.push_back(e.value("message", ""));
   });
   const struct {

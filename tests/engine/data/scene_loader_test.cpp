@@ -196,7 +196,7 @@ TEST_F(SceneLoaderTest, ABadSceneLeavesTheRunningOneAndWritesAnErrorEvent) {
   std::string error;
   ASSERT_TRUE(installDataLayer(dir, error)) << error;
   std::vector<std::string> errors;
-  int id = EventLog::addListener([&](const Json& e) {
+  int id = EventLog::addListener([&](const EventLine& entry) { const Json& e = entry.json();
     if (e.value("event", "") == "error") errors.push_back(e.value("message", ""));
   });
 

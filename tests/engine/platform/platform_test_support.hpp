@@ -18,7 +18,7 @@ namespace engine::test {
 class EventCapture {
  public:
   explicit EventCapture(std::string kind) : _kind(std::move(kind)) {
-    _id = EventLog::addListener([this](const Json& line) {
+    _id = EventLog::addListener([this](const EventLine& entry) { const Json& line = entry.json();
       if (line.value("event", "") != _kind) return;
       Json fields = line;
       fields.erase("frame");

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 class ErrorEvents {
  public:
   ErrorEvents() {
-    _id = EventLog::addListener([this](const Json& e) {
+    _id = EventLog::addListener([this](const EventLine& entry) { const Json& e = entry.json();
       if (e["event"] == "error") messages.push_back(e["message"].get<std::string>());
     });
   }

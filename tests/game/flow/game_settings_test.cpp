@@ -35,7 +35,7 @@ struct GameSettingsTest : ::testing::Test {
 TEST_F(GameSettingsTest, EmptyStoreGetsFirstLaunchValuesInOrderWithInitializedLast) {
   levels(3);
   std::vector<std::pair<std::string, int>> writes;
-  int id = engine::EventLog::addListener([&](const engine::Json& j) {
+  int id = engine::EventLog::addListener([&](const engine::EventLine& entry) { const engine::Json& j = entry.json();
     if (j["event"] == "kv_write") writes.emplace_back(j["key"], j["value"]);
   });
   GameSettings settings(false, false, {});

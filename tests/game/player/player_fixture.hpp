@@ -78,7 +78,7 @@ struct PlayerRun {
     std::vector<std::unique_ptr<engine::GameObject>> built;
     std::string error;
     listener =
-        engine::EventLog::addListener([this](const engine::Json& j) { events.push_back(j); });
+        engine::EventLog::addListener([this](const engine::EventLine& entry) { const engine::Json& j = entry.json(); events.push_back(j); });
     if (!game::test::buildSceneText(text, built, error)) {
       ADD_FAILURE() << error;
       return;

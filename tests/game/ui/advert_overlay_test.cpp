@@ -130,7 +130,7 @@ TEST_F(AdvertOverlayTest, InstalledInTheDesktopSdkTheResultLinesFollowThePlayer)
   engine::DesktopPublisherSdk sdk(config, std::move(owned));
   engine::ScopedCurrent<engine::PublisherSdk> current(sdk);
   std::vector<std::string> results;
-  int id = engine::EventLog::addListener([&](const engine::Json& j) {
+  int id = engine::EventLog::addListener([&](const engine::EventLine& entry) { const engine::Json& j = entry.json();
     if (j["event"] == "publisher" && j.contains("result")) results.push_back(j["result"]);
   });
   sdk.setup();

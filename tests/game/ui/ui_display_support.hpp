@@ -113,7 +113,7 @@ class DisplayTest : public ::testing::Test {
     ASSERT_NE(menu, nullptr);
     fever = loadScene(kCharacterScene)->getComponent<PlayerFeverMode>();
     ASSERT_NE(fever, nullptr);
-    _listener = engine::EventLog::addListener([this](const engine::Json& e) {
+    _listener = engine::EventLog::addListener([this](const engine::EventLine& entry) { const engine::Json& e = entry.json();
       if (e["event"] == "kv_write" && e["key"] == "CashAmount") cashWrites.push_back(e["value"]);
     });
   }

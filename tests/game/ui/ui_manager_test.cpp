@@ -58,7 +58,7 @@ struct UIManagerTest : ::testing::Test {
 
   void SetUp() override {
     world.engine().addModule<engine::TweenModule>();
-    listener = engine::EventLog::addListener([this](const engine::Json& j) {
+    listener = engine::EventLog::addListener([this](const engine::EventLine& entry) { const engine::Json& j = entry.json();
       std::string event = j["event"];
       if (event == "menu_shown" || event == "menu_hidden")
         lines.push_back(event + " " + j["menu"].get<std::string>());
