@@ -92,6 +92,11 @@ class GameObject final : public Object {
     collectInChildren<T>(out, includeInactive);
     return out;
   }
+  // The same, appended to `out` (a list kept from frame to frame costs no allocation).
+  template <class T>
+  void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    collectInChildren<T>(out, includeInactive);
+  }
   // The same walk as getComponentsInChildren without making the list: `fn(T&)` is called
   // in that order until it returns true. Whether it did.
   template <class T, class Fn>

@@ -40,9 +40,7 @@ class Scene {
   }
   template <class T>
   void findObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
-    for (const auto& r : _roots) {
-      for (T* t : r->getComponentsInChildren<T>(includeInactive)) out.push_back(t);
-    }
+    for (const auto& r : _roots) r->getComponentsInChildren<T>(out, includeInactive);
   }
 
  private:

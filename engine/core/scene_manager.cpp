@@ -44,6 +44,12 @@ std::vector<Scene*> SceneManager::allScenes() {
   return out;
 }
 
+Scene* SceneManager::sceneAt(size_t index) {
+  detail::SceneState& s = st();
+  if (index < s.scenes.size()) return s.scenes[index].get();
+  return index == s.scenes.size() ? s.persistent.get() : nullptr;
+}
+
 bool SceneManager::loadSceneNow(int buildIndex, LoadSceneMode mode) {
   detail::SceneState& s = st();
   auto refuse = [](const std::string& message) {

@@ -63,10 +63,18 @@ class SceneManager {
   template <class T>
   static std::vector<T*> findObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
-    for (Scene* s : allScenes()) s->findObjectsOfType<T>(out, includeInactive);
+    findObjectsOfType<T>(out, includeInactive);
     return out;
   }
+  // The same into `out` (emptied first), for a list kept from call to call.
+  template <class T>
+  static void findObjectsOfType(std::vector<T*>& out, bool includeInactive = false) {
+    out.clear();
+    for (size_t i = 0; Scene* s = sceneAt(i); ++i) s->findObjectsOfType<T>(out, includeInactive);
+  }
   static std::vector<Scene*> allScenes();
+  // allScenes()[index] without making the list; null past the end.
+  static Scene* sceneAt(size_t index);
 
   // For the engine: runs a requested load.
   static void processPendingLoad();
@@ -79,6 +87,10 @@ T* findObjectOfType(bool includeInactive = false) {
 template <class T>
 std::vector<T*> findObjectsOfType(bool includeInactive = false) {
   return SceneManager::findObjectsOfType<T>(includeInactive);
+}
+template <class T>
+void findObjectsOfType(std::vector<T*>& out, bool includeInactive = false) {
+  SceneManager::findObjectsOfType<T>(out, includeInactive);
 }
 
 }  // namespace engine

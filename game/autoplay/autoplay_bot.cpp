@@ -208,8 +208,20 @@ void AutoplayBot::generate(int64_t frame, std::vector<engine::InputEvent>& out) 
 
 // [SECTION] What it sees
 
+namespace {
+
+// The objects of a kind in the loaded scenes, in a list kept for the next look.
+template <class T>
+const std::vector<T*>& objectsOfType() {
+  static std::vector<T*> found;
+  engine::findObjectsOfType<T>(found);
+  return found;
+}
+
+}  // namespace
+
 Player* AutoplayBot::mainPlayer() const {
-  for (Player* p : engine::findObjectsOfType<Player>()) {
+  for (Player* p : objectsOfType<Player>()) {
     if (p->IsMainPlayer) return p;
   }
   return nullptr;
@@ -229,23 +241,54 @@ void AutoplayBot::rescan() {
   Player* player = mainPlayer();
   if (player != _player.get()) forgetLevel();
   _player = player;
-  auto refs = [](auto found, auto& into) {
+  auto refs = [](const auto& found, auto& into) {
     into.clear();
     for (auto* f : found) into.emplace_back(f);
   };
-  refs(engine::findObjectsOfType<engine::Button>(), _buttons);
-  refs(engine::findObjectsOfType<Obstacle>(), _obstacles);
-  refs(engine::findObjectsOfType<PickableHoopsTrigger>(), _pickups);
-  refs(engine::findObjectsOfType<Diamond>(), _diamonds);
-  refs(engine::findObjectsOfType<DanceModel>(), _dancers);
-  refs(engine::findObjectsOfType<FinishMarker>(), _markers);
+  refs(objectsOfType<engine::Button>(), _buttons);
+  refs(objectsOfType<Obstacle>(), _obstacles);
+  refs(objectsOfType<PickableHoopsTrigger>(), _pickups);
+  refs(objectsOfType<Diamond>(), _diamonds);
+  refs(objectsOfType<DanceModel>(), _dancers);
+  refs(objectsOfType<FinishMarker>(), _markers);
   _spenders.clear();
-  for (auto* c : engine::findObjectsOfType<ShortcutController>()) _spenders.emplace_back(c);
-  for (auto* c : engine::findObjectsOfType<SwingCollector>()) _spenders.emplace_back(c);
-  for (auto* c : engine::findObjectsOfType<SwingController>()) _spenders.emplace_back(c);
+  for (auto* c : objectsOfType<ShortcutController>()) _spenders.emplace_back(c);
+  for (auto* c : objectsOfType<SwingCollector>()) _spenders.emplace_back(c);
+  for (auto* c : objectsOfType<SwingController>()) _spenders.emplace_back(c);
   for (auto it = _seen.begin(); it != _seen.end();) {
     it = it->second.owner.get() == it->first ? std::next(it) : _seen.erase(it);
   }
+  for (const auto& ref : _obstacles) {
+    if (const Obstacle* obstacle = ref.get()) {
+      for (const auto& collider : obstacle->Colliders()) {
+        if (collider) prepareSeen(*collider.get());
+      }
+    }
+  }
+  for (const auto& ref : _pickups) {
+    if (ref) prepareSeen(*ref.get());
+  }
+  for (const auto& ref : _diamonds) {
+    if (ref) prepareSeen(*ref.get());
+  }
+  for (const auto& ref : _spenders) {
+    if (ref) prepareSeen(*ref.get());
+  }
+}
+
+void AutoplayBot::prepareSeen(const engine::Component& owner) {
+  auto [it, made] = _seen.try_emplace(&owner);
+  if (!made) return;
+  // Not yet measured on any path: it reads as unknown until locate() measures it.
+  it->second.owner = const_cast<engine::Component*>(&owner);
+  float period = 0.0f;
+  if (const BlockMover* m = owner.getComponentInParent<BlockMover>()) {
+    period = m->CycleDuration();
+  } else if (const PendulumLoop* p = owner.getComponentInParent<PendulumLoop>()) {
+    period = p->CycleDuration();
+  }
+  // A mover keeps a sample a frame over two loops and a second, slow motion doubling that.
+  if (period > 0.0f) it->second.history.reserve(static_cast<size_t>((2 * period + 1.5f) * 120));
 }
 
 AutoplayBot::Seen& AutoplayBot::locate(const engine::Component& owner,
@@ -254,9 +297,15 @@ AutoplayBot::Seen& AutoplayBot::locate(const engine::Component& owner,
   Seen& seen = _seen[&owner];
   const bool fresh = seen.owner.get() != &owner || seen.path != &path;
   if (fresh) {
-    seen = Seen{};
+    // Field by field, so that the history keeps its storage.
     seen.owner = const_cast<engine::Component*>(&owner);
+    seen.lastCenter = Vector3(0, 0, 0);
+    seen.distance = 0.0f;
+    seen.lateral = 0.0f;
+    seen.frame = -1;
     seen.path = &path;
+    seen.period = 0.0f;
+    seen.history.clear();
   }
   const float moved = glm::length(at - seen.lastCenter);
   if (fresh || moved > 1e-3f) {
@@ -276,23 +325,31 @@ AutoplayBot::Seen& AutoplayBot::locate(const engine::Component& owner,
 // Whether the road is under each lane, found by a ray down at every metre of the path the
 // first time it is needed; the track does not move, except the pieces a shortcut lays, which
 // the planner does not rely on.
-const AutoplayBot::GroundRow& AutoplayBot::groundRow(const engine::BezierPath& path, int index) {
-  std::vector<GroundRow>& rows = _ground[&path];
-  if (index >= static_cast<int>(rows.size())) rows.resize(static_cast<size_t>(index) + 1);
-  GroundRow& row = rows[static_cast<size_t>(index)];
-  if (row.measured) return row;
-  row.measured = true;
+std::span<const uint8_t> AutoplayBot::groundRow(const engine::BezierPath& path, int index) {
+  const size_t lanes = static_cast<size_t>(_grid.lanes());
+  Ground& g = _ground[&path];
+  if (g.measured.empty()) {
+    // The whole path's rows (and the planner's reach past its end) at once.
+    const size_t rows = static_cast<size_t>(std::ceil(path.length() / kSliceLength)) + kSlices + 2;
+    g.measured.reserve(rows);
+    g.solid.reserve(rows * lanes);
+  }
+  if (index >= static_cast<int>(g.measured.size())) {
+    g.measured.resize(static_cast<size_t>(index) + 1, 0);
+    g.solid.resize(g.measured.size() * lanes, 0);
+  }
+  const std::span<uint8_t> row(g.solid.data() + static_cast<size_t>(index) * lanes, lanes);
+  if (g.measured[static_cast<size_t>(index)]) return row;
+  g.measured[static_cast<size_t>(index)] = 1;
   static const engine::LayerMask ground = engine::LayerMask::getMask({"Ground"});
   const float d = static_cast<float>(index) * kSliceLength;
   const Vector3 centre = path.pointAtDistance(d, engine::EndOfPathInstruction::Stop);
   const Vector3 normal = path.normalAtDistance(d, engine::EndOfPathInstruction::Stop);
-  row.solid.assign(static_cast<size_t>(_grid.lanes()), 0);
-  for (int lane = 0; lane < _grid.lanes(); ++lane) {
-    const Vector3 from = centre + normal * _grid.laneOffset(lane) + Vector3(0, 2.5f, 0);
+  for (size_t lane = 0; lane < lanes; ++lane) {
+    const Vector3 from =
+        centre + normal * _grid.laneOffset(static_cast<int>(lane)) + Vector3(0, 2.5f, 0);
     engine::RaycastHit hit;
-    if (engine::Physics::raycast(from, Vector3(0, -1, 0), 6.0f, ground, hit, false)) {
-      row.solid[static_cast<size_t>(lane)] = 1;
-    }
+    row[lane] = engine::Physics::raycast(from, Vector3(0, -1, 0), 6.0f, ground, hit, false) ? 1 : 0;
   }
   return row;
 }
@@ -343,8 +400,10 @@ void AutoplayBot::addObstacle(const engine::Collider& collider, const engine::Be
     if (seen.history.empty() || seen.history.back().time < now) {
       seen.history.push_back({now, seen.lateral, b.min().y - road, b.max().y - road});
     }
-    while (seen.history.size() > 2 && seen.history.front().time < now - 2.0 * seen.period - 1.0)
-      seen.history.pop_front();
+    size_t old = 0;
+    while (seen.history.size() - old > 2 && seen.history[old].time < now - 2.0 * seen.period - 1.0)
+      ++old;
+    seen.history.erase(seen.history.begin(), seen.history.begin() + static_cast<ptrdiff_t>(old));
   }
   const float along = seen.distance - here;
   if (cost <= 0.0f || along < -2.0f || along > ahead + 2.0f) return;
@@ -482,7 +541,8 @@ bool AutoplayBot::handleDancers(int64_t frame, std::vector<engine::InputEvent>& 
     _swipeReadyAt = frame + reactionFrames();
     return true;
   }
-  std::vector<std::pair<float, DanceModel*>> targets;
+  std::vector<std::pair<float, DanceModel*>>& targets = _targets;
+  targets.clear();
   for (const auto& ref : _dancers) {
     DanceModel* d = ref.get();
     Vector2 viewport;
@@ -576,13 +636,12 @@ float AutoplayBot::plannedOffset(Player& player, const engine::BezierPath& path,
   for (int s = 0; s <= kSlices; ++s) {
     const float d = static_cast<float>(firstRow + s) * kSliceLength;
     if (d > path.length()) break;
-    const GroundRow& row = groundRow(path, firstRow + s);
+    const std::span<const uint8_t> row = groundRow(path, firstRow + s);
     // A row with no ground at all is a gap that the level bridges some other way (a
     // shortcut, a swing): no lane is better than another there.
-    if (std::none_of(row.solid.begin(), row.solid.end(), [](uint8_t v) { return v != 0; }))
-      continue;
+    if (std::none_of(row.begin(), row.end(), [](uint8_t v) { return v != 0; })) continue;
     for (int lane = 0; lane < lanes; ++lane) {
-      if (row.solid[static_cast<size_t>(lane)]) continue;
+      if (row[static_cast<size_t>(lane)]) continue;
       const float offset = _grid.laneOffset(lane);
       _grid.addArea(d - here - kSliceLength * 0.5f, d - here + kSliceLength * 0.5f, offset - 0.01f,
                     offset + 0.01f, kHoleCost);
@@ -662,7 +721,7 @@ float AutoplayBot::plannedOffset(Player& player, const engine::BezierPath& path,
       _grid.add(k, _grid.laneAt(_lastRoute[static_cast<size_t>(i)]), kKeepSide);
     }
   }
-  const LaneRoute route = planLanes(_grid, _grid.laneAt(lateral), 2, kStepCost);
+  const LaneRoute& route = _planner.plan(_grid, _grid.laneAt(lateral), 2, kStepCost);
   _lastRoutePath = &path;
   _lastRouteFrom = here;
   _lastRoute.resize(route.lanes.size());

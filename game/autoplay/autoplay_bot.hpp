@@ -7,9 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,11 +78,15 @@ class AutoplayBot final : public engine::InputGenerator {
     // A mover's loop time (0: it stands still) and what was seen of it over the last loops:
     // it will be where it was a whole number of loops before.
     float period = 0.0f;
-    std::deque<Sample> history;
+    // Oldest first; a vector, unlike a deque, takes no storage until a sample comes and keeps
+    // what it took when old ones are dropped.
+    std::vector<Sample> history;
   };
-  struct GroundRow {
-    bool measured = false;
-    std::vector<uint8_t> solid;
+  // Whether the road is under each lane of each row along one path, rows one after the other
+  // in one block (a row measured for the first time costs no allocation).
+  struct Ground {
+    std::vector<uint8_t> measured;  // per row
+    std::vector<uint8_t> solid;     // per row and lane
   };
   void rescan();
   void forgetLevel();
@@ -96,7 +100,11 @@ class AutoplayBot final : public engine::InputGenerator {
   // within `smashFor` seconds (in fever).
   void addObstacle(const engine::Collider& collider, const engine::BezierPath& path, float here,
                    float speed, float cost, float smashFor, int64_t frame);
-  const GroundRow& groundRow(const engine::BezierPath& path, int index);
+  // The row's lanes, solid or not.
+  std::span<const uint8_t> groundRow(const engine::BezierPath& path, int index);
+  // What is watched gets its record when it is first found, not when it first comes in
+  // range in the middle of a run.
+  void prepareSeen(const engine::Component& owner);
 
   // [SECTION] What it does
   bool handleButtons(int64_t frame, std::vector<engine::InputEvent>& out);
@@ -151,7 +159,7 @@ class AutoplayBot final : public engine::InputGenerator {
   // leave nothing to spend.
   std::vector<engine::Ref<engine::Component>> _spenders;
   std::map<const engine::Component*, Seen> _seen;
-  std::map<const engine::BezierPath*, std::vector<GroundRow>> _ground;
+  std::map<const engine::BezierPath*, Ground> _ground;
   LaneGrid _grid;
   // The route planned last, as sideways offsets a metre apart from `_lastRouteFrom` on its
   // path.
@@ -160,6 +168,9 @@ class AutoplayBot final : public engine::InputGenerator {
   const engine::BezierPath* _lastRoutePath = nullptr;
   // The runner's speed as the planner takes it (0: not measured yet on this level).
   float _speed = 0.0f;
+  LanePlanner _planner;
+  // Kept for handleDancers: the happy dancers on screen and where.
+  std::vector<std::pair<float, DanceModel*>> _targets;
 
   // A button waits a reaction time after it became tappable; a tap is two frames.
   const engine::Button* _waitingButton = nullptr;

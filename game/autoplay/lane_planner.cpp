@@ -36,14 +36,22 @@ void LaneGrid::addArea(float from, float to, float left, float right, float cost
 void LaneGrid::clear() { std::fill(_cost.begin(), _cost.end(), 0.0f); }
 
 LaneRoute planLanes(const LaneGrid& grid, int startLane, int maxStep, float stepCost) {
+  LanePlanner planner;
+  return planner.plan(grid, startLane, maxStep, stepCost);
+}
+
+const LaneRoute& LanePlanner::plan(const LaneGrid& grid, int startLane, int maxStep,
+                                   float stepCost) {
   const int slices = grid.slices();
   const int lanes = grid.lanes();
   startLane = std::clamp(startLane, 0, lanes - 1);
   maxStep = std::max(maxStep, 0);
   constexpr float kUnreached = std::numeric_limits<float>::infinity();
   // Planned backwards: best[s][l] is the cheapest cost from cell (s, l) to the last slice.
-  std::vector<float> best(static_cast<size_t>(slices) * lanes, kUnreached);
-  std::vector<int> next(static_cast<size_t>(slices) * lanes, -1);
+  std::vector<float>& best = _best;
+  std::vector<int>& next = _next;
+  best.assign(static_cast<size_t>(slices) * lanes, kUnreached);
+  next.assign(static_cast<size_t>(slices) * lanes, -1);
   auto at = [lanes](int s, int l) { return static_cast<size_t>(s) * lanes + l; };
   for (int l = 0; l < lanes; ++l) best[at(slices - 1, l)] = grid.cost(slices - 1, l);
   for (int s = slices - 2; s >= 0; --s) {
@@ -63,8 +71,8 @@ LaneRoute planLanes(const LaneGrid& grid, int startLane, int maxStep, float step
       next[at(s, l)] = chosenLane;
     }
   }
-  LaneRoute route;
-  route.lanes.reserve(static_cast<size_t>(slices));
+  LaneRoute& route = _route;
+  route.lanes.clear();
   route.cost = best[at(0, startLane)];
   int lane = startLane;
   for (int s = 0; s < slices; ++s) {

@@ -50,4 +50,17 @@ struct LaneRoute {
 // go to the route that stays nearest the start lane, then to the left.
 LaneRoute planLanes(const LaneGrid& grid, int startLane, int maxStep, float stepCost);
 
+// planLanes into storage kept from plan to plan: planning every frame allocates nothing once
+// the grid's size has been seen.
+class LanePlanner {
+ public:
+  // Valid until the next plan.
+  const LaneRoute& plan(const LaneGrid& grid, int startLane, int maxStep, float stepCost);
+
+ private:
+  std::vector<float> _best;
+  std::vector<int> _next;
+  LaneRoute _route;
+};
+
 }  // namespace game
