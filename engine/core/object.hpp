@@ -4,8 +4,11 @@
 // absent" through every reference that still points at it).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <type_traits>
+
+#include "engine/core/object_pool.hpp"
 
 namespace engine {
 
@@ -21,10 +24,16 @@ enum class Teardown : unsigned char { None, Disabling, Destroying };
 
 class Object {
  public:
-  Object() : _liveness(std::make_shared<detail::Liveness>()) {}
+  Object()
+      : _liveness(
+            std::allocate_shared<detail::Liveness>(detail::PoolAllocator<detail::Liveness>{})) {}
   virtual ~Object() { _liveness->alive = false; }
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+
+  // Objects and components come and go during play: their storage is kept for the next.
+  static void* operator new(std::size_t size) { return detail::poolAllocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { detail::poolFree(p, size); }
 
   bool isAlive() const { return _liveness->alive; }
   const std::shared_ptr<detail::Liveness>& liveness() const { return _liveness; }
