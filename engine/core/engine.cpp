@@ -118,14 +118,20 @@ void Engine::forEachBehaviour(Fn&& fn) {
 }
 
 void Engine::runPendingStarts() {
+  // The batch walked and the list that gathers starts meanwhile trade storage, both kept
+  // from frame to frame (a start may register more).
+  static std::vector<Ref<Component>> kept;
+  std::vector<Ref<Component>> batch;
+  batch.swap(kept);
   while (!_pendingStart.empty()) {
-    std::vector<Ref<Component>> batch;
     batch.swap(_pendingStart);
     for (auto& ref : batch) {
       Component* c = ref.get();
       if (c && !c->_started && c->_enabledNotified) detail::Lifecycle::callStart(*c);
     }
+    batch.clear();
   }
+  batch.swap(kept);
 }
 
 void Engine::processDestroys() {

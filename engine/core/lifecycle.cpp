@@ -2,6 +2,7 @@
 #include "engine/core/lifecycle.hpp"
 
 #include <algorithm>
+#include <deque>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -18,6 +19,31 @@ struct DeferredDestroy {
   Ref<Component> component;
 };
 std::vector<DeferredDestroy> g_deferred;
+std::vector<DeferredDestroy> g_deferredBatch;  // runDeferred's, kept (it does not nest)
+
+// The walks' lists of handles, kept from walk to walk: one for each depth of walks nested in
+// callbacks (an awake that makes an object, an onDestroy that destroys), so that making and
+// destroying objects costs the walks no allocation once warm.
+std::deque<std::vector<Ref<GameObject>>> g_walkLists;
+size_t g_walkDepth = 0;
+
+class WalkList {
+ public:
+  WalkList() {
+    if (g_walkLists.size() <= g_walkDepth) g_walkLists.emplace_back();
+    _list = &g_walkLists[g_walkDepth++];
+  }
+  ~WalkList() {
+    _list->clear();
+    --g_walkDepth;
+  }
+  WalkList(const WalkList&) = delete;
+  WalkList& operator=(const WalkList&) = delete;
+  std::vector<Ref<GameObject>>& operator*() { return *_list; }
+
+ private:
+  std::vector<Ref<GameObject>>* _list;
+};
 }  // namespace
 
 // Held by every walk that calls out. Destroys asked for meanwhile run when the outermost
@@ -38,12 +64,12 @@ void Lifecycle::runDeferred() {
   if (g_runningDeferred) return;  // the loop below picks up what the destroys add
   g_runningDeferred = true;
   while (!g_deferred.empty()) {
-    std::vector<DeferredDestroy> batch;
-    batch.swap(g_deferred);
-    for (auto& d : batch) {
+    g_deferredBatch.swap(g_deferred);
+    for (auto& d : g_deferredBatch) {
       if (GameObject* o = d.object.get()) destroyTree(*o);
       if (Component* c = d.component.get()) destroyComponent(*c);
     }
+    g_deferredBatch.clear();
   }
   g_runningDeferred = false;
 }
@@ -81,7 +107,8 @@ void Lifecycle::refreshActive(GameObject& o) {
   BusyScope busy;
   // Flags first, for the whole subtree, so that a parent's awake already sees its children
   // as active (a lookup in children at creation finds them); then the calls, parents first.
-  std::vector<Ref<GameObject>> changed;
+  WalkList list;
+  std::vector<Ref<GameObject>>& changed = *list;
   markActive(o, changed);
   for (auto& ref : changed) {
     GameObject* x = ref.get();
@@ -209,7 +236,8 @@ void Lifecycle::destroyNow(GameObject& o) {
 void Lifecycle::destroyTree(GameObject& o) {
   if (!o.isAlive() || o._teardown != Teardown::None) return;
   BusyScope busy;
-  std::vector<Ref<GameObject>> tree;
+  WalkList list;
+  std::vector<Ref<GameObject>>& tree = *list;
   collectTree(o, tree);
   setTeardown(o, Teardown::Disabling);
 

@@ -227,6 +227,11 @@ void ParticleSystem::emitMany(int count, float spreadOverSeconds) {
 
 void ParticleSystem::emitOne(float preSimulate) {
   if (static_cast<int>(_particles.size()) >= _maxParticles) return;
+  // Taken once at the first particle rather than grown a doubling at a time while a burst
+  // goes out; few effects keep more than this many alive, and those grow from here.
+  if (_particles.capacity() == 0) {
+    _particles.reserve(static_cast<size_t>(std::min(_maxParticles, kReservedParticles)));
+  }
   ensureSeeded();
   Vector3 pos{0, 0, 0};
   Vector3 dir{0, 0, 1};

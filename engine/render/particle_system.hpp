@@ -237,6 +237,7 @@ class ParticleSystem final : public Component {
   float _drag = 0.0f;
   ParticleSpace _space = ParticleSpace::Local;
   int _maxParticles = 1000;
+  static constexpr int kReservedParticles = 256;
   bool _unscaledTime = false;
   float _rateOverTime = 10.0f;
   std::vector<ParticleBurst> _bursts;

@@ -69,14 +69,26 @@ bool Canvas::isRootCanvas() const {
 
 std::vector<Canvas*> Canvas::drawOrder() {
   std::vector<Canvas*> out;
+  drawOrder(out);
+  return out;
+}
+
+void Canvas::drawOrder(std::vector<Canvas*>& out) {
+  out.clear();
   for (Canvas* c : registry().canvases) {
     if (c->isRootCanvas()) out.push_back(c);
   }
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+  auto before = [](const Canvas* a, const Canvas* b) {
     if (a->_sortingOrder != b->_sortingOrder) return a->_sortingOrder < b->_sortingOrder;
     return a->_enableSerial < b->_enableSerial;
-  });
-  return out;
+  };
+  // An insertion sort: a handful of canvases, and unlike std::stable_sort it takes no buffer.
+  for (size_t i = 1; i < out.size(); ++i) {
+    Canvas* c = out[i];
+    size_t j = i;
+    for (; j > 0 && before(c, out[j - 1]); --j) out[j] = out[j - 1];
+    out[j] = c;
+  }
 }
 
 void Canvas::onEnable() {

@@ -67,6 +67,8 @@ class Canvas final : public Component {
   // Enabled root canvases in drawing order (sorting order, then enabling order); nested
   // Canvas components are part of the canvas above them and are not listed.
   static std::vector<Canvas*> drawOrder();
+  // The same into `out` (emptied first), for a list kept from call to call.
+  static void drawOrder(std::vector<Canvas*>& out);
   // Is this the outermost Canvas of its object's hierarchy?
   bool isRootCanvas() const;
 

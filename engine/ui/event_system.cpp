@@ -23,13 +23,21 @@ EventSystem& EventSystem::current() {
 
 std::vector<RaycastResult> EventSystem::raycastAll(Vector2 screenPoint) const {
   std::vector<RaycastResult> hits;
-  for (Canvas* c : Canvas::drawOrder()) {
+  raycastAll(screenPoint, hits);
+  return hits;
+}
+
+void EventSystem::raycastAll(Vector2 screenPoint, std::vector<RaycastResult>& hits) const {
+  hits.clear();
+  Canvas::drawOrder(_canvases);
+  for (Canvas* c : _canvases) {
     if (c->renderMode() != CanvasRenderMode::ScreenSpaceOverlay) continue;
     const Vector2 p = c->screenToCanvas(screenPoint);
     detail::walkCanvas(*c, [&](GameObject& o, RectTransform& r, const Matrix3& toCanvas) {
       bool tested = false, inside = false;
-      for (Graphic* g : o.getComponents<Graphic>()) {
-        if (!g->raycastTarget() || !g->isActiveAndEnabled()) continue;
+      for (const auto& component : o.components()) {
+        auto* g = dynamic_cast<Graphic*>(component.get());
+        if (!g || !g->isAlive() || !g->raycastTarget() || !g->isActiveAndEnabled()) continue;
         if (!tested) {
           tested = true;
           if (std::fabs(glm::determinant(toCanvas)) > 1e-12f) {
@@ -42,11 +50,11 @@ std::vector<RaycastResult> EventSystem::raycastAll(Vector2 screenPoint) const {
   }
   // Drawn last is on top.
   std::reverse(hits.begin(), hits.end());
-  return hits;
 }
 
 bool EventSystem::isPointOverGameObject(Vector2 screenPoint) const {
-  return !raycastAll(screenPoint).empty();
+  raycastAll(screenPoint, _hits);
+  return !_hits.empty();
 }
 
 bool EventSystem::isPointerOverGameObject(int fingerId) const {
@@ -60,9 +68,9 @@ bool EventSystem::isPointerOverGameObject(int fingerId) const {
 }
 
 Button* EventSystem::buttonAt(Vector2 screenPoint) const {
-  auto hits = raycastAll(screenPoint);
-  if (hits.empty()) return nullptr;
-  return hits.front().graphic->getComponentInParent<Button>();
+  raycastAll(screenPoint, _hits);
+  if (_hits.empty()) return nullptr;
+  return _hits.front().graphic->getComponentInParent<Button>();
 }
 
 void EventSystem::process() {

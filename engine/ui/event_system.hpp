@@ -32,6 +32,8 @@ class EventSystem {
   // The raycast targets under a screen point (pixels, origin lower-left), topmost first,
   // from every enabled screen-space canvas on an active object.
   std::vector<RaycastResult> raycastAll(Vector2 screenPoint) const;
+  // The same into `hits` (emptied first), for a list kept from call to call.
+  void raycastAll(Vector2 screenPoint, std::vector<RaycastResult>& hits) const;
   bool isPointOverGameObject(Vector2 screenPoint) const;
   // Is the finger's touch (this frame, including one that ended this frame) over a raycast
   // target? -1 asks about the mouse (or the primary pointer). A finger that is not touching
@@ -50,6 +52,9 @@ class EventSystem {
 
  private:
   std::map<int, Ref<Button>> _held;  // finger → the button it went down on
+  // The hit tests' own list (they run every frame a finger is down).
+  mutable std::vector<RaycastResult> _hits;
+  mutable std::vector<Canvas*> _canvases;
 };
 
 }  // namespace engine
