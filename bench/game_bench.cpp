@@ -3,7 +3,8 @@
 // hoops, animators, pickups, triggers, tweens and the physics step), against the cost of the
 // physics step alone in the same world. The figure to watch is `frame_over_step`; beside
 // it, `allocs_per_frame` counts the heap allocations of the game's frames (a counting
-// operator new for this program), a figure that should be 0 once the level runs steadily.
+// operator new for this program, and Bullet's own allocator), a figure that should be 0 once
+// the level runs steadily.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -94,10 +95,12 @@ void BM_LongestLevelFrameWithTheCharacterRunning(benchmark::State& state) {
   for (auto _ : state) {
     // One frame of the whole game...
     const long long a0 = gAllocations.load(std::memory_order_relaxed);
+    const uint64_t bullet0 = run.physics->stats().bulletAllocations;
     auto t0 = Clock::now();
     run.engine.tick(kFrame);
     auto t1 = Clock::now();
-    allocations += gAllocations.load(std::memory_order_relaxed) - a0;
+    allocations += gAllocations.load(std::memory_order_relaxed) - a0 +
+                   static_cast<long long>(run.physics->stats().bulletAllocations - bullet0);
     frameSeconds += std::chrono::duration<double>(t1 - t0).count();
     ++frames;
     // ...and one physics step of the same world, by itself.

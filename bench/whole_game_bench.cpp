@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The whole game, level by level: the program itself (boot scene, menus, adverts, the
-// level) started with --level K, a touch on the main menu starting the run, which then
-// follows its track to the finish (or to the first obstacle it meets). One row a level:
+// level) started with --level K and played by its --autoplay bot from the main menu to the
+// end of the level's finish. One row a level:
 //
 //   game_s_per_wall_s  game seconds of the run per wall second of its frames, headless
 //   frame_over_step    a headless frame's cost over one Bullet step of the same world (the
 //                      physics world times Bullet's own part of every step)
-//   allocs_per_frame   heap allocations per frame of the run after its first second
-//                      (a counting operator new for this program); alloc_frames_pct is the
-//                      share of those frames that allocate at all; steady_allocs the
+//   allocs_per_frame   heap allocations per frame of the run after its first second (a
+//                      counting operator new for this program, and Bullet's own allocator);
+//                      alloc_frames_pct is the share of those frames that allocate at all,
+//                      max_allocs the most any one of them made; steady_allocs the
 //                      allocations per frame of the frames that wrote no event-log line
 //                      (nothing observable happened in them)
 //   low_ratio,         a windowed frame (540 x 960, off screen) at --quality low and high,
@@ -113,15 +114,10 @@ int levelCount() {
   return static_cast<int>(doc["scenes"].size()) - 1;  // index 0 is the boot scene
 }
 
-// How a run is played: one touch on the main menu, as a player starts it; the run then
-// follows the track by itself to its finish, or to the first obstacle it cannot pass. (The
-// game's --autoplay bot plans its route every frame and allocates doing so: its figures
-// would be the bot's, not the game's.)
-std::vector<std::string> playArgs(const std::string& dir) {
-  const std::string script = dir + "/start.json";
-  std::ofstream(script) << R"({"events": [{"after": "MainMenu", "frame": 30, "tap": [0.5, 0.4]}]})";
-  return {"--input-script", script};
-}
+// How a run is played: by the game's own bot, which starts it from the main menu and steers
+// round what is in the way, so that every level is played to its finish as a player would.
+// One seed for every run: the same run each time.
+std::vector<std::string> playArgs() { return {"--autoplay", "1"}; }
 
 // The modes in which a run is over, one way or another.
 bool runIsOver(const std::string& mode) {
@@ -133,7 +129,10 @@ void printStacks() {
   std::vector<std::pair<long long, Stack>> top;
   for (auto& [s, n] : *gStacks) top.emplace_back(n, s);
   std::sort(top.begin(), top.end(), [](auto& a, auto& b) { return a.first > b.first; });
-  if (top.size() > 12) top.resize(12);
+  // HR_ALLOC_TRACE=N prints the N most frequent (12 for 1).
+  const int wanted = std::atoi(std::getenv("HR_ALLOC_TRACE"));
+  const size_t shown = wanted > 1 ? static_cast<size_t>(wanted) : 12;
+  if (top.size() > shown) top.resize(shown);
   for (auto& [n, s] : top) {
     std::fprintf(stderr, "---- %lld allocations from\n", n);
     char** names = backtrace_symbols(s.frames, s.depth);
@@ -164,7 +163,7 @@ Json playLevel(int level, const std::string& quality) {
   } else {
     args.push_back("--headless");
   }
-  std::vector<std::string> play = playArgs(dir);
+  std::vector<std::string> play = playArgs();
   args.insert(args.end(), play.begin(), play.end());
 
   std::string mode = "Waiting";
@@ -182,8 +181,14 @@ Json playLevel(int level, const std::string& quality) {
   auto* physics = engine::Engine::current().module<engine::PhysicsWorld>();
   SDL_Window* window = windowed ? SDL_GL_GetCurrentWindow() : nullptr;
 
+  // Bullet's allocations do not go through operator new: they are added from its count.
+  auto allocationsSoFar = [physics] {
+    return gAllocations.load(std::memory_order_relaxed) +
+           (physics ? static_cast<long long>(physics->stats().bulletAllocations) : 0);
+  };
   int runFrames = 0;
-  long long allocations = 0, allocatingFrames = 0, measured = 0;
+  long long allocations = 0, allocatingFrames = 0, measured = 0, maxAllocations = 0;
+  int maxAllocationsFrame = 0;
   // Frames in which nothing observable happened (no event-log line): the steady ones.
   long long quietFrames = 0, quietAllocations = 0;
   double frameSeconds = 0, clearSeconds = 0;
@@ -199,7 +204,7 @@ Json playLevel(int level, const std::string& quality) {
       bullet0 = physics->stats().bulletSeconds;
     }
     if (measuring) gTracing = gStacks != nullptr;
-    const long long a0 = gAllocations.load(std::memory_order_relaxed);
+    const long long a0 = allocationsSoFar();
     const long long lines0 = eventLines;
     const auto t0 = Clock::now();
     ok = app.step();
@@ -212,9 +217,13 @@ Json playLevel(int level, const std::string& quality) {
       runWall += t1 - t0;
     }
     if (measuring) {
-      const long long a = gAllocations.load(std::memory_order_relaxed) - a0;
+      const long long a = allocationsSoFar() - a0;
       allocations += a;
       allocatingFrames += a > 0;
+      if (a > maxAllocations) {
+        maxAllocations = a;
+        maxAllocationsFrame = runFrames;
+      }
       if (eventLines == lines0) {
         ++quietFrames;
         quietAllocations += a;
@@ -251,6 +260,11 @@ Json playLevel(int level, const std::string& quality) {
   }
   out["allocsPerFrame"] = measured ? static_cast<double>(allocations) / measured : 0;
   out["allocatingFramesPct"] = measured ? 100.0 * allocatingFrames / measured : 0;
+  out["maxAllocations"] = maxAllocations;
+  if (gStacks) {
+    std::fprintf(stderr, "level %d: at most %lld allocations in a frame (frame %d of the run)\n",
+                 level, maxAllocations, maxAllocationsFrame);
+  }
   out["quietAllocsPerFrame"] =
       quietFrames ? static_cast<double>(quietAllocations) / quietFrames : 0.0;
   out["frameMs"] = measured ? 1000 * frameSeconds / measured : 0;
@@ -316,6 +330,7 @@ void BM_WholeGame(benchmark::State& state) {
   state.counters["frame_over_step"] = headless.value("frameOverStep", 0.0);
   state.counters["allocs_per_frame"] = headless["allocsPerFrame"].get<double>();
   state.counters["alloc_frames_pct"] = headless["allocatingFramesPct"].get<double>();
+  state.counters["max_allocs"] = headless["maxAllocations"].get<double>();
   state.counters["steady_allocs"] = headless["quietAllocsPerFrame"].get<double>();
   state.counters["low_ratio"] = ratio(low);
   state.counters["high_ratio"] = ratio(high);
