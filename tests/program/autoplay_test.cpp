@@ -216,12 +216,29 @@ TEST_F(AutoplayTest, AnAttractRunLeavesTheSavedProgressAsItWas) {
 TEST_F(AutoplayTest, AWindowLeftAloneOnTheMainMenuStartsPlayingByItself) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
   // Two seconds on the main menu, then the bot starts the run: no script, no --autoplay.
+  // Unpaced: the attract mode counts game time, which --fixed-step makes 1/60 s a frame.
   auto windowed = [&](const std::string& log, const std::string& attractAfter) {
-    auto r = program::runProgram(
-        "xvfb-run",
-        {"-a", "-s", "-screen 0 360x640x24", program::binary(), "--fixed-step", "--frames", "300",
-         "--quality", "low", "--level", "1", "--attract-after", attractAfter, "--data-dir",
-         path(log + ".data"), "--event-log", path(log), "--assets", assetsDir()});
+    auto r = program::runProgram("xvfb-run", {"-a",
+                                              "-s",
+                                              "-screen 0 360x640x24",
+                                              program::binary(),
+                                              "--fixed-step",
+                                              "--frames",
+                                              "300",
+                                              "--frame-rate",
+                                              "0",
+                                              "--quality",
+                                              "low",
+                                              "--level",
+                                              "1",
+                                              "--attract-after",
+                                              attractAfter,
+                                              "--data-dir",
+                                              path(log + ".data"),
+                                              "--event-log",
+                                              path(log),
+                                              "--assets",
+                                              assetsDir()});
     ASSERT_EQ(r.status, 0) << r.output;
   };
   windowed("w.jsonl", "2");
