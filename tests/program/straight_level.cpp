@@ -7,9 +7,17 @@ namespace program {
 
 namespace {
 
+// Each of `items` after a comma: more entries of a list already begun.
 std::string joined(const std::vector<std::string>& items) {
   std::string out;
   for (const std::string& item : items) out += ",\n    " + item;
+  return out;
+}
+
+// The entries of a list of its own.
+std::string listed(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
   return out;
 }
 
@@ -34,7 +42,7 @@ std::string StraightLevel::text() const {
          joined(playerOverrides) + R"(,
       {"path": "VisualHolder/FeverHoopHolder", "component": "PlayerFeverMode", "fields": {)" +
          fever + "}}]";
-  if (!playerChildren.empty()) out += R"(, "children": [)" + joined(playerChildren).substr(1) + "]";
+  if (!playerChildren.empty()) out += R"(, "children": [)" + listed(playerChildren) + "]";
   out += R"(},
     {"name": "Finish", "components": [{"type": "PlayerFinishZoneTarget"},
       {"type": "PathPlacement", "fields": {"_path": {"ref": 2}, "_distance": 0, "_fromEnd": true}}]},
