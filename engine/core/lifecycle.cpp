@@ -2,9 +2,9 @@
 #include "engine/core/lifecycle.hpp"
 
 #include <algorithm>
-#include <deque>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/kept_list.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 
@@ -21,29 +21,9 @@ struct DeferredDestroy {
 std::vector<DeferredDestroy> g_deferred;
 std::vector<DeferredDestroy> g_deferredBatch;  // runDeferred's, kept (it does not nest)
 
-// The walks' lists of handles, kept from walk to walk: one for each depth of walks nested in
-// callbacks (an awake that makes an object, an onDestroy that destroys), so that making and
-// destroying objects costs the walks no allocation once warm.
-std::deque<std::vector<Ref<GameObject>>> g_walkLists;
-size_t g_walkDepth = 0;
-
-class WalkList {
- public:
-  WalkList() {
-    if (g_walkLists.size() <= g_walkDepth) g_walkLists.emplace_back();
-    _list = &g_walkLists[g_walkDepth++];
-  }
-  ~WalkList() {
-    _list->clear();
-    --g_walkDepth;
-  }
-  WalkList(const WalkList&) = delete;
-  WalkList& operator=(const WalkList&) = delete;
-  std::vector<Ref<GameObject>>& operator*() { return *_list; }
-
- private:
-  std::vector<Ref<GameObject>>* _list;
-};
+// The walks' lists of handles (nested when an awake makes an object or an onDestroy
+// destroys one).
+using WalkList = KeptList<Ref<GameObject>>;
 }  // namespace
 
 // Held by every walk that calls out. Destroys asked for meanwhile run when the outermost

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/game_object.hpp"
+#include "engine/core/kept_list.hpp"
 #include "engine/core/lifecycle.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -317,7 +318,8 @@ void WorldImpl::forgetCollider(ColliderSlot& s) {
     Ref<Collider> receiver;
     Ref<Collider> argument;
   };
-  std::vector<Pending> exits;
+  KeptList<Pending> keptExits;
+  std::vector<Pending>& exits = *keptExits;
   for (auto it = _triggerContacts.begin(); it != _triggerContacts.end();) {
     TriggerContact& c = it->second;
     if (c.triggerSerial == serial) {
@@ -345,7 +347,8 @@ void WorldImpl::forgetCollider(ColliderSlot& s) {
     }
     ++it;
   }
-  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> collisionExits;  // receiver, other
+  KeptList<std::pair<Ref<Collider>, Ref<Collider>>> keptCollisionExits;  // receiver, other
+  auto& collisionExits = *keptCollisionExits;
   for (auto it = _collisionContacts.begin(); it != _collisionContacts.end();) {
     if (it->serialA == serial || it->serialB == serial) {
       bool aGone = it->serialA == serial;

@@ -127,15 +127,22 @@ void WorldImpl::setGravity(const Vector3& g) {
 }
 
 void WorldImpl::refreshObject(GameObject& o) {
-  for (Collider* c : o.getComponentsInChildren<Collider>(true)) {
-    if (ColliderSlot* s = c->_slot) {
-      s->objectDirty = true;
-      if (s->body) s->body->shapeDirty = true;
-    }
-  }
-  for (Rigidbody* rb : o.getComponentsInChildren<Rigidbody>(true)) {
-    if (rb->_slot) rb->_slot->shapeDirty = true;
-  }
+  // Walked without making lists: objects move between parents all through a level.
+  o.anyComponentInChildren<Collider>(
+      [](Collider& c) {
+        if (ColliderSlot* s = c._slot) {
+          s->objectDirty = true;
+          if (s->body) s->body->shapeDirty = true;
+        }
+        return false;
+      },
+      true);
+  o.anyComponentInChildren<Rigidbody>(
+      [](Rigidbody& rb) {
+        if (rb._slot) rb._slot->shapeDirty = true;
+        return false;
+      },
+      true);
   _membershipDirty = true;
   _anyDirty = true;
   sync();

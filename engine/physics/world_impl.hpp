@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/object.hpp"
+#include "engine/core/pooled.hpp"
 #include "engine/math/bounds.hpp"
 #include "engine/math/math.hpp"
 #include "engine/physics/collision.hpp"
@@ -63,7 +64,7 @@ struct MeshData {
   std::unique_ptr<btTriangleInfoMap> info;
 };
 
-struct ColliderSlot {
+struct ColliderSlot : Pooled {
   Collider* collider = nullptr;
   uint64_t serial = 0;
   ObjectTag tag;
@@ -84,7 +85,7 @@ struct ColliderSlot {
   bool warnedMeshOnBody = false;
 };
 
-struct BodySlot {
+struct BodySlot : Pooled {
   Rigidbody* rb = nullptr;
   uint64_t serial = 0;
   ObjectTag tag;
@@ -227,8 +228,13 @@ class WorldImpl {
   std::unique_ptr<btOverlapFilterCallback> _filter;
   btEmptyShape _emptyShape;
 
-  std::map<uint64_t, std::unique_ptr<ColliderSlot>> _colliders;
-  std::map<uint64_t, std::unique_ptr<BodySlot>> _bodies;
+  // Colliders and bodies come and go all through a level (flying hoops): their map nodes,
+  // like the slots, take storage that the last ones gave back.
+  template <class Slot>
+  using SlotMap = std::map<uint64_t, std::unique_ptr<Slot>, std::less<uint64_t>,
+                           PoolAllocator<std::pair<const uint64_t, std::unique_ptr<Slot>>>>;
+  SlotMap<ColliderSlot> _colliders;
+  SlotMap<BodySlot> _bodies;
   std::vector<std::unique_ptr<JointSlot>> _joints;
   bool _membershipDirty = false;
   bool _anyDirty = false;

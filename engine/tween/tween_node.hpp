@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "engine/core/object.hpp"
+#include "engine/core/pooled.hpp"
 #include "engine/tween/ease.hpp"
 
 namespace engine {
@@ -26,7 +27,8 @@ namespace detail {
 
 class SequenceNode;
 
-class TweenNode {
+// Tweens come and go all through a level: their storage is kept for the next.
+class TweenNode : public Pooled {
  public:
   TweenNode() = default;
   virtual ~TweenNode() = default;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.hpp"
+#include "engine/core/object_pool.hpp"
 #include "engine/core/prefab.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/transform.hpp"
@@ -76,7 +77,8 @@ void UIScoreBonusText::rise(engine::Text& label, float scale, float height, bool
   auto* rect = object.getComponent<engine::RectTransform>();
   engine::Tweens::scaleTo(object.transform(), scale, kRiseSeconds).setEase(engine::Ease::InQuad);
   std::erase_if(_rising, [](const std::shared_ptr<Rising>& r) { return !r->label; });
-  auto rising = std::make_shared<Rising>();
+  // Every pickup raises one: its block comes from the storage the last one gave back.
+  auto rising = std::allocate_shared<Rising>(engine::detail::PoolAllocator<Rising>{});
   rising->label = engine::Ref<engine::Text>(&label);
   rising->startY = rect->anchoredPosition().y;
   rising->height = height;
