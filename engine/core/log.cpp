@@ -4,7 +4,9 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include <map>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "engine/core/event_log.hpp"
 
@@ -12,12 +14,20 @@ namespace engine {
 
 namespace {
 
+// On the heap so that a listener being called stays where it is while another is added.
+struct ListenerSlot {
+  int id;
+  Log::Listener fn;
+  bool removed = false;
+};
+
 struct LogState {
   std::shared_ptr<spdlog::logger> console;
   LogLevel consoleLevel = LogLevel::Info;
-  std::map<int, Log::Listener> listeners;
+  std::vector<std::unique_ptr<ListenerSlot>> listeners;
   int nextId = 1;
   bool writing = false;
+  bool removedWhileWriting = false;
 
   LogState() {
     console = spdlog::stderr_color_mt("hooprunner");
@@ -76,9 +86,18 @@ void Log::write(LogLevel level, std::string_view message) {
   if (s.writing) return;
   s.writing = true;
   EventLog::write("log", {{"level", logLevelName(level)}, {"message", message}});
-  auto listeners = s.listeners;
-  for (auto& [id, fn] : listeners) fn(level, message);
+  // In place, up to the count at the start: one added meanwhile first hears the next line,
+  // and one removed meanwhile is only marked (its callable may be the one running).
+  const size_t count = s.listeners.size();
+  for (size_t i = 0; i < count; ++i) {
+    ListenerSlot& slot = *s.listeners[i];
+    if (!slot.removed) slot.fn(level, message);
+  }
   s.writing = false;
+  if (s.removedWhileWriting) {
+    std::erase_if(s.listeners, [](const auto& l) { return l->removed; });
+    s.removedWhileWriting = false;
+  }
 }
 
 void Log::setConsoleLevel(LogLevel level) { state().consoleLevel = level; }
@@ -86,10 +105,21 @@ void Log::setConsoleLevel(LogLevel level) { state().consoleLevel = level; }
 int Log::addListener(Listener listener) {
   LogState& s = state();
   int id = s.nextId++;
-  s.listeners.emplace(id, std::move(listener));
+  s.listeners.push_back(std::make_unique<ListenerSlot>(ListenerSlot{id, std::move(listener)}));
   return id;
 }
 
-void Log::removeListener(int id) { state().listeners.erase(id); }
+void Log::removeListener(int id) {
+  LogState& s = state();
+  auto it = std::find_if(s.listeners.begin(), s.listeners.end(),
+                         [&](const auto& l) { return l->id == id && !l->removed; });
+  if (it == s.listeners.end()) return;
+  if (s.writing) {
+    (*it)->removed = true;
+    s.removedWhileWriting = true;
+  } else {
+    s.listeners.erase(it);
+  }
+}
 
 }  // namespace engine
