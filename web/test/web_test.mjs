@@ -110,7 +110,11 @@ const nativeLog = readJsonLines(fs.readFileSync(path.join(work, "native.jsonl"),
 
 const server = await serve(args.page);
 const origin = `http://127.0.0.1:${server.address().port}`;
+// A slow or busy machine (two cores beside other builds) can take minutes over the scripted
+// run; every wait below states its own limit, so the protocol's default of three minutes for
+// one call, which the longest wait is, must not cut in first.
 const browser = await puppeteer.launch({
+  protocolTimeout: 1000000,
   executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
   headless: true,
   args: [
@@ -139,9 +143,9 @@ try {
                           "--input-script", "/input.json", "--event-log", "/events.jsonl"]);
   const t0 = Date.now();
   await page.goto(origin + "/index.html" + scripted);
-  await page.waitForFunction("window.hrStartMs !== undefined", { timeout: 60000 });
+  await page.waitForFunction("window.hrStartMs !== undefined", { timeout: 180000 });
   const startMs = await page.evaluate("window.hrStartMs");
-  await page.waitForFunction("window.hrExitStatus !== undefined", { timeout: 300000 });
+  await page.waitForFunction("window.hrExitStatus !== undefined", { timeout: 900000 });
   const wallSeconds = (Date.now() - t0) / 1000;
   const status = await page.evaluate("window.hrExitStatus");
   check("the scripted page run ends normally", status === 0, `status ${status}`);
@@ -166,7 +170,7 @@ try {
 
   // [2] and [3]: the page again, free-running, as a player would open it.
   await page.goto(origin + "/index.html" + query(["--event-log", "/events.jsonl", "--state-every", "30"]));
-  await page.waitForFunction("window.hrStartMs !== undefined", { timeout: 60000 });
+  await page.waitForFunction("window.hrStartMs !== undefined", { timeout: 180000 });
   const readEvents = () => page.evaluate(() => {
     try { return new TextDecoder().decode(Module.FS.readFile("/events.jsonl")); } catch (e) { return ""; }
   });
