@@ -6,6 +6,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/log.hpp"
 #include "engine/render/gl_shader.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/font.hpp"
@@ -43,7 +44,11 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+// Each batch is drawn with a variant built for the kinds of quad in it (the UI_ defines from
+// its UiBatchFeature bits): a software renderer shades blocks of pixels together and runs
+// every side of a branch that one of them takes, so a glyph would pay for the rounded
+// rectangle's distance and the radial fill's angle too.
+const char* kFragment = R"(
 in vec2 vUv;
 in vec2 vLocal;
 flat in vec2 vHalf;
@@ -60,11 +65,15 @@ void main() {
   int kind = int(vParams.x + 0.5);
   vec4 c = vColor;
   float coverage = 1.0;
+#if defined(UI_GLYPHS) && defined(UI_SHAPES)
   if (kind == 2) {
+#endif
+#ifdef UI_GLYPHS
     // Signed distance in atlas pixels, positive inside the glyph.
     float d = (texture(uAtlas, vUv).r - 128.0 / 255.0) * 255.0 / uPerPixel;
     float w = max(fwidth(d), 1e-3);
     float inner = clamp(d / w + 0.5, 0.0, 1.0);
+#ifdef UI_GLYPH_OUTLINES
     float ow = vParams.y;
     if (ow > 0.0) {
       float outer = clamp((d + ow) / w + 0.5, 0.0, 1.0);
@@ -76,14 +85,27 @@ void main() {
     } else {
       c.a *= inner;
     }
+#else
+    c.a *= inner;
+#endif
+#endif
+#if defined(UI_GLYPHS) && defined(UI_SHAPES)
   } else {
+#endif
+#ifdef UI_SHAPES
     float r = vParams.y;
     vec2 q = abs(vLocal) - vHalf + vec2(r);
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
     float w = max(fwidth(d), 1e-4);
     coverage = clamp(0.5 - d / w, 0.0, 1.0);
+#ifdef UI_SPRITES
     if (kind == 1) c *= texture(uSprite, vUv);
+#endif
+#endif
+#if defined(UI_GLYPHS) && defined(UI_SHAPES)
   }
+#endif
+#ifdef UI_RADIAL_FILLS
   float amount = vParams.z;
   if (amount >= 0.0) {
     vec2 p = vFill - 0.5;
@@ -95,23 +117,33 @@ void main() {
     float dt = length(fwidth(vFill)) / (TAU * max(length(p), 1e-3));
     coverage *= min(clamp((amount - t) / dt + 0.5, 0.0, 1.0), clamp(t / dt + 0.5, 0.0, 1.0));
   }
+#endif
   c.a *= coverage;
   if (c.a <= 0.0) discard;
   fragColor = c;
 }
 )";
 
+std::string fragmentSource(uint8_t features) {
+  std::string text = "#version 330 core\n";
+  const std::pair<uint8_t, const char*> defines[] = {{kUiGlyphs, "UI_GLYPHS"},
+                                                     {kUiGlyphOutlines, "UI_GLYPH_OUTLINES"},
+                                                     {kUiShapes, "UI_SHAPES"},
+                                                     {kUiSprites, "UI_SPRITES"},
+                                                     {kUiRadialFills, "UI_RADIAL_FILLS"}};
+  for (const auto& [bit, name] : defines) {
+    if (features & bit) text += fmt::format("#define {}\n", name);
+  }
+  return text + kFragment;
+}
+
 }  // namespace
 
 std::unique_ptr<GlUiRenderer> GlUiRenderer::create(std::string& error) {
   if (error = detail::glContextProblem(); !error.empty()) return nullptr;
   std::unique_ptr<GlUiRenderer> r(new GlUiRenderer());
-  r->_program = buildGlProgram(kVertex, kFragment, "interface shader", error);
-  if (!r->_program) return nullptr;
-  r->_uCanvasToClip = glGetUniformLocation(r->_program, "uCanvasToClip");
-  r->_uSprite = glGetUniformLocation(r->_program, "uSprite");
-  r->_uAtlas = glGetUniformLocation(r->_program, "uAtlas");
-  r->_uPerPixel = glGetUniformLocation(r->_program, "uPerPixel");
+  // Every kind of quad at once: an interface shader that does not build fails here.
+  if (!r->program(kUiAllFeatures, &error)) return nullptr;
 
   glGenVertexArrays(1, &r->_vao);
   glGenBuffers(1, &r->_vbo);
@@ -143,7 +175,7 @@ std::unique_ptr<GlUiRenderer> GlUiRenderer::create(std::string& error) {
 
 GlUiRenderer::~GlUiRenderer() {
   if (_abandoned) return;
-  glDeleteProgram(_program);
+  for (auto& [features, p] : _programs) glDeleteProgram(p.id);
   glDeleteVertexArrays(1, &_vao);
   glDeleteBuffers(1, &_vbo);
   glDeleteTextures(1, &_white);
@@ -192,8 +224,30 @@ unsigned GlUiRenderer::atlasTexture(const Font& f) {
   return e.id;
 }
 
+GlUiRenderer::Program* GlUiRenderer::program(uint8_t features, std::string* error) {
+  auto found = _programs.find(features);
+  if (found != _programs.end()) return found->second.id ? &found->second : nullptr;
+  Program& p = _programs[features];
+  std::string why;
+  const std::string fragment = fragmentSource(features);
+  p.id = buildGlProgram(kVertex, fragment.c_str(), "interface shader", why);
+  if (!p.id) {
+    if (error) *error = why;
+    Log::error("interface: the shader for quads {:#x} failed: {}", features, why);
+    return nullptr;
+  }
+  p.canvasToClip = glGetUniformLocation(p.id, "uCanvasToClip");
+  // The texture units and the atlas's scale never change.
+  glUseProgram(p.id);
+  glUniform1i(glGetUniformLocation(p.id, "uSprite"), 0);
+  glUniform1i(glGetUniformLocation(p.id, "uAtlas"), 1);
+  glUniform1f(glGetUniformLocation(p.id, "uPerPixel"), 127.0f / Font::kSpread);
+  _bound = p.id;
+  return &p;
+}
+
 void GlUiRenderer::begin() {
-  glUseProgram(_program);
+  _bound = 0;
   glBindVertexArray(_vao);
   glDisable(GL_CULL_FACE);
   glDisable(GL_SCISSOR_TEST);
@@ -201,9 +255,6 @@ void GlUiRenderer::begin() {
   // Keep destination alpha at 1 so the frame reads back opaque.
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glDepthMask(GL_FALSE);
-  glUniform1i(_uSprite, 0);
-  glUniform1i(_uAtlas, 1);
-  glUniform1f(_uPerPixel, 127.0f / Font::kSpread);
 }
 
 int GlUiRenderer::draw(const UiMeshBuilder& mesh, const Matrix4& canvasToClip, bool depthTest) {
@@ -214,7 +265,8 @@ int GlUiRenderer::draw(const UiMeshBuilder& mesh, const Matrix4& canvasToClip, b
   } else {
     glDisable(GL_DEPTH_TEST);
   }
-  glUniformMatrix4fv(_uCanvasToClip, 1, GL_FALSE, glm::value_ptr(canvasToClip));
+  // Each variant gets this mesh's matrix when it first draws a batch of it.
+  ++_mesh;
   glBindBuffer(GL_ARRAY_BUFFER, _vbo);
   const size_t bytes = mesh.vertices.size() * sizeof(UiVertex);
   if (bytes > _capacity) {
@@ -228,6 +280,17 @@ int GlUiRenderer::draw(const UiMeshBuilder& mesh, const Matrix4& canvasToClip, b
   int calls = 0;
   for (const UiBatch& b : mesh.batches) {
     if (!b.vertexCount) continue;
+    Program* found = program(b.features, nullptr);
+    if (!found) continue;
+    Program& p = *found;
+    if (_bound != p.id) {
+      glUseProgram(p.id);
+      _bound = p.id;
+    }
+    if (p.mesh != _mesh) {
+      glUniformMatrix4fv(p.canvasToClip, 1, GL_FALSE, glm::value_ptr(canvasToClip));
+      p.mesh = _mesh;
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, b.sprite ? spriteTexture(*b.sprite, b.spriteKeep) : _white);
     glActiveTexture(GL_TEXTURE1);

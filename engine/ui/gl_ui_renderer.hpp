@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Draws canvases' quads with OpenGL 3.3: one shader for shapes (distance fields of rounded
-// rectangles and circles), sprites and glyphs, one draw call per batch, alpha-blended with
+// rectangles and circles), sprites and glyphs, built for the kinds of quad each batch holds,
+// one draw call per batch, alpha-blended with
 // the destination alpha kept at 1 so that the frame reads back opaque.
 #pragma once
 
@@ -30,8 +31,21 @@ class GlUiRenderer {
   unsigned spriteTexture(const Texture& t, const std::shared_ptr<const Texture>& keep);
   unsigned atlasTexture(const Font& f);
 
-  unsigned _program = 0, _vao = 0, _vbo = 0, _white = 0;
-  int _uCanvasToClip = -1, _uSprite = -1, _uAtlas = -1, _uPerPixel = -1;
+  // A variant of the interface shader for a set of UiBatchFeature bits; `id` 0 when it
+  // failed to build.
+  struct Program {
+    unsigned id = 0;
+    int canvasToClip = -1;
+    // The draw() call whose matrix it holds.
+    uint64_t mesh = 0;
+  };
+  // Built on first use (null when it does not build, reported once), and left in use.
+  Program* program(uint8_t features, std::string* error);
+
+  std::unordered_map<uint8_t, Program> _programs;
+  unsigned _bound = 0;
+  uint64_t _mesh = 0;
+  unsigned _vao = 0, _vbo = 0, _white = 0;
   size_t _capacity = 0;
   bool _abandoned = false;
   struct SpriteEntry {

@@ -32,6 +32,12 @@ void UiMeshBuilder::add(const UiQuad& q, const Matrix3& toCanvas,
     b.spriteKeep = sprite;
   }
   if (f) b.font = f;
+  if (q.kind == UiQuadKind::Glyph) {
+    b.features |= kUiGlyphs | (q.outlineWidth > 0 ? kUiGlyphOutlines : 0);
+  } else {
+    b.features |= kUiShapes | (q.kind == UiQuadKind::Sprite ? kUiSprites : 0);
+  }
+  if (q.radialAmount >= 0) b.features |= kUiRadialFills;
 
   Vector2 centre = q.shape.center();
   Vector2 half = q.shape.size() * 0.5f;

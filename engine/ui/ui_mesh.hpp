@@ -20,6 +20,17 @@ namespace engine::detail {
 
 enum class UiQuadKind : uint8_t { Shape = 0, Sprite = 1, Glyph = 2 };
 
+// What the quads of a batch ask of the fragment shader, a bit each: the renderer draws the
+// batch with a shader that does only that.
+enum UiBatchFeature : uint8_t {
+  kUiGlyphs = 1u << 0,
+  kUiGlyphOutlines = 1u << 1,
+  kUiShapes = 1u << 2,  // shapes and sprites: a rounded rectangle's or circle's edge
+  kUiSprites = 1u << 3,
+  kUiRadialFills = 1u << 4,
+  kUiAllFeatures = (1u << 5) - 1,
+};
+
 struct UiVertex {
   float position[2];  // canvas units
   float uv[2];        // sprite or atlas coordinates
@@ -55,6 +66,7 @@ struct UiBatch {
   std::shared_ptr<const Texture> spriteKeep;
   size_t firstVertex = 0;
   size_t vertexCount = 0;
+  uint8_t features = 0;  // UiBatchFeature bits
 };
 
 class UiMeshBuilder {

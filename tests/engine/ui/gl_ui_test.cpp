@@ -257,6 +257,20 @@ TEST_F(GlUi, InterfaceOverTheSceneLandsWhereTheLayoutSays) {
     EXPECT_EQ(changedOutside, 0);
   }
   {
+    SCOPED_TRACE("the outlined level label: white letters ringed in the track's colour");
+    Rect r = level.rectTransform()->screenRect();
+    int white = 0, ringed = 0;
+    for (int y = int(r.yMin()); y < int(r.yMax()); ++y) {
+      for (int x = int(r.xMin()); x < int(r.xMax()); ++x) {
+        Rgb got = pixel(img, {x + 0.5f, y + 0.5f});
+        white += near(got, Colors::white, 8);
+        ringed += near(got, track, 8) && !near(pixel(scene, {x + 0.5f, y + 0.5f}), track, 8);
+      }
+    }
+    EXPECT_GT(white, 200);
+    EXPECT_GT(ringed, 200);
+  }
+  {
     SCOPED_TRACE("the button: its colour around the label, white letters in the middle");
     Rect r = buttonRect.screenRect();
     EXPECT_TRUE(near(pixel(img, r.pointAt({0.04f, 0.5f})), buttonImage.color()));
