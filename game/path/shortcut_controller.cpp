@@ -54,7 +54,18 @@ void ShortcutController::activateSpawning(Player* player) {
   _hoopsController = player->HoopsController();
   _spawnYDelta = 0.0f;
   _lastSpawnedPosition = player->transform().position();
+  _layingDirection = layingDirection(*player);
   _checkShortcutDistance = true;
+}
+
+engine::Vector3 ShortcutController::layingDirection(const Player& player) const {
+  // The template lays its floor and exit along its own forward: the way across, whichever
+  // way the level turns it. A zone stood on end falls back to where the character faces.
+  for (const engine::Vector3& facing : {transform().forward(), player.transform().forward()}) {
+    const engine::Vector3 flat(facing.x, 0.0f, facing.z);
+    if (glm::length(flat) > 1e-3f) return glm::normalize(flat);
+  }
+  return engine::Vec3::forward;
 }
 
 void ShortcutController::deActivateSpawning(Player* player) {
@@ -77,7 +88,7 @@ void ShortcutController::update() {
   // `_spawnOffsetDelta` the character would be a step from it at once and the next would
   // follow every frame until the stack is gone. So the step is counted only once the
   // character has reached the last piece, which changes nothing for a shorter offset.
-  if (at.z < _lastSpawnedPosition.z) return;
+  if (glm::dot(at - _lastSpawnedPosition, _layingDirection) < 0.0f) return;
   if (glm::distance(_lastSpawnedPosition, at) < _spawnOffsetDelta) return;
   HoopsController* hoops = _hoopsController.get();
   Hoop* hoop = hoops ? hoops->takeLast() : nullptr;
@@ -88,7 +99,8 @@ void ShortcutController::update() {
     return;
   }
   _spawnYDelta += kSpawnYStep;
-  const engine::Vector3 piece(at.x, at.y + _spawnYDelta, at.z + _spawnZOffset);
+  const engine::Vector3 piece =
+      at + engine::Vector3(0.0f, _spawnYDelta, 0.0f) + _layingDirection * _spawnZOffset;
   // The flight ends where the character is now, not where it will be: the piece it turns
   // into is already placed.
   engine::Ref<ShortcutController> self(this);
@@ -112,7 +124,8 @@ void ShortcutController::layPiece(Hoop* hoop, const engine::Vector3& position) {
   if (_spawnPrefab) {
     if (engine::GameObject* piece = engine::instantiate(*_spawnPrefab, &transform())) {
       piece->transform().setPosition(position);
-      piece->transform().setRotation(engine::identityRotation());
+      // Its length along the way across, as in a shortcut that runs along world z.
+      piece->transform().setRotation(engine::lookRotation(_layingDirection));
       if (auto* renderer = piece->getComponentInChildren<engine::MeshRenderer>()) {
         if (auto material = renderer->material()) material->setColor(color);
       }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A gap crossed on the character's own hoops: while it runs, every set distance its last
-// hoop flies to it and becomes a platform piece laid just ahead, in the hoop's colour. With
+// hoop flies to it and becomes a platform piece laid just ahead (along the zone's forward,
+// whichever way the level runs), in the hoop's colour. With
 // no hoop left the floor goes and the restart zone under it comes on.
 #pragma once
 
@@ -42,6 +43,8 @@ class ShortcutController : public engine::Component {
   void update() override;
 
  private:
+  // Level, along the way across: the zone's forward, or the character's facing.
+  engine::Vector3 layingDirection(const Player& player) const;
   void spendHoop(Hoop& hoop);
   void layPiece(Hoop* hoop, const engine::Vector3& position);
 
@@ -58,6 +61,8 @@ class ShortcutController : public engine::Component {
   bool _checkShortcutDistance = false;
   float _spawnYDelta = 0.0f;
   engine::Vector3 _lastSpawnedPosition{0, 0, 0};
+  // Where pieces go from the character (`_spawnZOffset` along it), set on entry.
+  engine::Vector3 _layingDirection{0, 0, 1};
   engine::Ref<Player> _player;
   engine::Ref<HoopsController> _hoopsController;
   engine::Ref<GameController> _gameController;

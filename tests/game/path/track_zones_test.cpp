@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
@@ -238,6 +239,88 @@ TEST(Shortcut, WithoutACharacterNothingStarts) {
   r.shortcut->deActivateSpawning(nullptr);
   r.world.run(0.5);
   EXPECT_TRUE(r.pieces().empty());
+}
+
+// The same gap on a straight track laid the other ways round: the pieces go ahead of the
+// character along the way it runs, lengthwise, whichever way that is.
+std::string turnedGapScene(float yaw) {
+  const float rad = glm::radians(yaw);
+  const Vector3 dir(std::sin(rad), 0.0f, std::cos(rad));
+  auto at = [&](float along, float y = 0.0f) {
+    const Vector3 p = dir * along + Vector3(0, y, 0);
+    return fmt::format("[{}, {}, {}]", p.x, p.y, p.z);
+  };
+  std::string points;
+  for (int k = 0; k <= 6; ++k) points += (k ? ", " : "") + at(40.0f * static_cast<float>(k));
+  return fmt::format(R"({{"objects": [
+    {{"name": "GroundBefore", "layer": "Ground", "position": {0}, "rotation": [0, {1}, 0],
+      "components": [{{"type": "BoxCollider", "fields": {{"size": [60, 1, 40]}}}}]}},
+    {{"name": "GroundAfter", "layer": "Ground", "position": {2}, "rotation": [0, {1}, 0],
+      "components": [{{"type": "BoxCollider", "fields": {{"size": [60, 1, 214]}}}}]}},
+    {{"name": "Track", "id": 2, "components": [{{"type": "BezierPath", "fields": {{
+      "_points": [{3}]}}}}]}},
+    {{"prefab": "prefabs/player", "id": 3, "name": "Player",
+      "overrides": [{{"component": "SplineFollower", "fields": {{"_spline": {{"ref": 2}}}}}}]}},
+    {{"name": "Finish", "id": 4, "components": [{{"type": "PlayerFinishZoneTarget"}},
+      {{"type": "PathPlacement", "fields": {{"_path": {{"ref": 2}}, "_distance": 0, "_fromEnd": true}}}}]}},
+    {{"name": "ShortcutAt", "components": [
+      {{"type": "PathPlacement", "fields": {{"_path": {{"ref": 2}}, "_distance": 30}}}}], "children": [
+      {{"prefab": "prefabs/track/shortcut", "name": "Shortcut"}}]}}]}})",
+                     at(10.0f, -0.5f), yaw, at(153.0f, -0.5f), points);
+}
+
+TEST(Shortcut, PiecesGoAheadLengthwiseWhicheverWayTheTrackRuns) {
+  struct Case {
+    const char* way;
+    float yaw;
+  };
+  const Case cases[] = {{"along +z", 0.0f},
+                        {"along -z", 180.0f},
+                        {"along +x", 90.0f},
+                        {"along -x", -90.0f},
+                        {"towards +x -z", 135.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    const float rad = glm::radians(c.yaw);
+    const Vector3 dir(std::sin(rad), 0.0f, std::cos(rad));
+    PlayerRun r(turnedGapScene(c.yaw));
+    auto* shortcut = engine::findObjectOfType<game::ShortcutController>();
+    ASSERT_TRUE(r.player && shortcut);
+    r.addHoops(14);
+    r.world.run(0.5);
+    r.player->activate();
+    auto along = [&](const Vector3& p) { return glm::dot(p, dir); };
+    const int64_t end = engine::Time::frameCount() + 1500;
+    while (along(r.player->transform().position()) < 60.0f && engine::Time::frameCount() < end &&
+           r.player->CurrentMode() != Mode::Fallen) {
+      r.world.tick();
+    }
+    r.world.run(1.0);
+    EXPECT_NE(r.player->CurrentMode(), Mode::Fallen);
+    EXPECT_GT(along(r.player->transform().position()), 60.0f) << "it ran on past the gap";
+
+    std::vector<engine::Transform*> pieces;
+    for (size_t i = 0; i < shortcut->transform().childCount(); ++i) {
+      engine::Transform* t = shortcut->transform().getChild(i);
+      if (t->gameObject().name().starts_with("ShortcutPiece")) pieces.push_back(t);
+    }
+    // Every way is checked, whichever fails first.
+    if (pieces.size() < 4u || pieces.size() > 6u) {
+      ADD_FAILURE() << pieces.size() << " pieces, not 4 to 6";
+      continue;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Vector3 p = pieces[i]->position();
+      EXPECT_GT(along(p), 29.0f);
+      EXPECT_LT(along(p), 48.5f);
+      EXPECT_LT(glm::length(p - dir * along(p) - Vector3(0, p.y, 0)), 0.5f) << "on the track";
+      EXPECT_GT(glm::dot(pieces[i]->forward(), dir), 0.999f) << "lengthwise across the gap";
+      if (i > 0) {
+        EXPECT_NEAR(along(p) - along(pieces[i - 1]->position()), kStep + kAhead, 0.25f);
+      }
+    }
+  }
 }
 
 // [SECTION] Balance beam
