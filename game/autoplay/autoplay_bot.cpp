@@ -64,8 +64,10 @@ constexpr float kRegather = 30.0f;
 constexpr float kStepCost = 0.05f;
 // The share of a frame's measured speed in the speed the planner goes by.
 constexpr float kSpeedSmoothing = 0.1f;
-// What staying on the route planned a frame before is worth, per cell.
+// What staying on the route planned a frame before is worth, per cell where a mover will be
+// (elsewhere the route stays free to turn for a hoop).
 constexpr float kKeepSide = -10.0f;
+constexpr int kKeepSideBefore = 6;
 // A cell that costs this much holds something to go round (an obstacle or a hole), not just
 // the approach to one or a hoop left lying.
 constexpr float kBlockedCell = 0.5f * kObstacleCost;
@@ -444,6 +446,10 @@ void AutoplayBot::addObstacle(const engine::Collider& collider, const engine::Be
     }
     if (!inReach(*s)) continue;
     const float body = static_cast<float>(t - now) * speed;
+    // The side is chosen on the way to it: the stretch before it counts too.
+    const int slice = static_cast<int>(std::lround(body / kSliceLength));
+    for (int k = std::max(slice - kKeepSideBefore, 0); k <= std::min(slice, kSlices - 1); ++k)
+      _moverSlices[static_cast<size_t>(k)] = 1;
     // Where the body's own half width meets it, a hit; the rest of the margin only costs a
     // part, so that where a fast one leaves no clear lane the route passes at its edge.
     _grid.addArea(body - kSliceLength * 0.5f, body + kSliceLength * 0.5f,
@@ -617,6 +623,7 @@ float AutoplayBot::plannedOffset(Player& player, const engine::BezierPath& path,
     _ground.clear();
   }
   _grid.clear();
+  _moverSlices.assign(static_cast<size_t>(kSlices), 0);
   const Vector3 body = player.transform().position();
   const float here = path.closestDistance(body);
   const Vector3 centre = path.pointAtDistance(here, engine::EndOfPathInstruction::Stop);
@@ -715,6 +722,7 @@ float AutoplayBot::plannedOffset(Player& player, const engine::BezierPath& path,
   // frame between two near-equal ways round a mover leaves the body in the middle of both.
   if (_lastRoutePath == &path) {
     for (int k = 0; k < kSlices; ++k) {
+      if (!_moverSlices[static_cast<size_t>(k)]) continue;
       const float d = here + static_cast<float>(k) * kSliceLength - _lastRouteFrom;
       const int i = static_cast<int>(std::lround(d / kSliceLength));
       if (i < 0 || i >= static_cast<int>(_lastRoute.size())) continue;

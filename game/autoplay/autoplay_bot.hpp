@@ -166,6 +166,9 @@ class AutoplayBot final : public engine::InputGenerator {
   std::vector<float> _lastRoute;
   float _lastRouteFrom = 0.0f;
   const engine::BezierPath* _lastRoutePath = nullptr;
+  // The slices of this frame's plan where a mover will be in reach as the body passes, and
+  // the few before them where the side is chosen.
+  std::vector<uint8_t> _moverSlices;
   // The runner's speed as the planner takes it (0: not measured yet on this level).
   float _speed = 0.0f;
   LanePlanner _planner;
