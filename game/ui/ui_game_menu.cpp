@@ -37,6 +37,9 @@ void UIGameMenu::destroyVirtual() {
 }
 
 void UIGameMenu::onContinue() {
+  // Taken once: a second press while the advert shows opened the end-of-level menu twice,
+  // and its gift meter filled twice for one level.
+  if (_continueButton) _continueButton->gameObject().setActive(false);
   engine::Ref<UIManager> manager = _uiManager;
   // The end-of-level menu comes only from the advert's end.
   ui_access::showLevelEndedInter([manager] {

@@ -168,4 +168,29 @@ TEST_F(DanceFinishTest, AfterTenLevelsTheContinueButtonBringsTheInterstitialThen
   EXPECT_NEAR(frameOf(*next) - frameOf(*claim), 120, 3);
 }
 
+TEST_F(DanceFinishTest, ASecondContinueTapDuringTheAdvertOpensNothingMore) {
+  ASSERT_TRUE(program::writePlayerData(path("data"), 10));
+  // The second tap comes while the half-second interstitial shows.
+  const std::string script = R"({"events": [{"frame": 420, "tap": [0.5, 0.4]},
+      {"frame": 2650, "drag": {"from": [0.01, 0.6], "to": [0.75, 0.63], "frames": 40}},
+      {"frame": 2900, "tap": [0.5, 0.198]}, {"frame": 2912, "tap": [0.5, 0.198]}]})";
+  std::vector<std::string> options = {"--level", "1"};
+  for (const std::string& o : sdkOptions(R"({"interstitialReadyAfter": 0, "advertDuration": 0.5})"))
+    options.push_back(o);
+  runHeadless(script, 3300, options);
+  auto finish = find("player_mode", "mode", "DanceFinish");
+  ASSERT_TRUE(finish);
+  int interstitials = 0, menus = 0, giftFills = 0;
+  for (size_t i = *finish; i < events.size(); ++i) {
+    const json& e = events[i];
+    interstitials += e["event"] == "publisher" && e["call"] == "showInterstitial" &&
+                     e["location"] == "LevelEnded" && e["result"] == "shown";
+    menus += e["event"] == "menu_shown" && e["menu"] == "EndLevelMenu";
+    giftFills += e["event"] == "kv_write" && e["key"] == "GiftFilledPercent";
+  }
+  EXPECT_EQ(interstitials, 1);
+  EXPECT_EQ(menus, 1) << "the end-of-level menu opens once";
+  EXPECT_EQ(giftFills, 1) << "the gift meter fills once a level";
+}
+
 }  // namespace
