@@ -21,6 +21,7 @@ void AttractSession::begin() {
   _below = below;
   _overlay = std::make_unique<engine::OverlayKeyValueStore>(*below);
   engine::KeyValueStore::setCurrent(_overlay.get());
+  if (GameController* controller = GameController::Instance()) controller->setDemoRunning(true);
 }
 
 void AttractSession::end(bool changedOnScreen) {
@@ -41,6 +42,7 @@ void AttractSession::restore() {
   _unloaded = {};
   _handingBack = false;
   if (!_overlay) return;
+  if (GameController* controller = GameController::Instance()) controller->setDemoRunning(false);
   if (engine::KeyValueStore::current() == _overlay.get()) {
     engine::KeyValueStore::setCurrent(_below);
   } else {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What a demo played for nobody may change: it runs on an in-memory overlay of the player's
-// saved store, so the cash, meters and progress of the demo's run are never saved; when the
-// player is back, the overlay is dropped and their level is loaded again as they left it.
+// saved store, so the cash, meters and progress of the demo's run are never saved, and the
+// game controller knows it runs (no progression reported, no advert shown); when the player
+// is back, the overlay is dropped and their level is loaded again as they left it.
 #pragma once
 
 #include <memory>

@@ -5,6 +5,7 @@
 
 #include "engine/data/type_registry.hpp"
 #include "engine/platform/publisher_sdk.hpp"
+#include "game/flow/game_controller.hpp"
 
 namespace game {
 
@@ -71,8 +72,15 @@ void ADManager::hideBanner() {
   if (!_debugMode) engine::PublisherSdk::current().hideBanner();
 }
 
+namespace {
+bool demoRunning() {
+  const GameController* controller = GameController::Instance();
+  return controller && controller->DemoRunning();
+}
+}  // namespace
+
 void ADManager::showInter(ADInterLocations location, std::function<void()> callback) {
-  if (_debugMode) {
+  if (_debugMode || demoRunning()) {
     if (callback) callback();
     return;
   }
@@ -84,7 +92,7 @@ void ADManager::showInter(ADInterLocations location, std::function<void()> callb
 
 void ADManager::showRewarded(ADRewardedLocations location, std::function<void(bool)> callback) {
   engine::PublisherSdk& sdk = engine::PublisherSdk::current();
-  if (_debugMode || !sdk.isRewardedReady()) {
+  if (_debugMode || demoRunning() || !sdk.isRewardedReady()) {
     if (callback) callback(false);
     return;
   }

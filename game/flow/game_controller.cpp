@@ -169,7 +169,7 @@ void GameController::startLocalGame() {
   _settings->startLocalGame();
   if (UIManager* ui = UIManagerObject()) ui->showMenu(UIManager::MenuType::GameMenu, true);
   if (auto* local = engine::findObjectOfType<LocalGameController>()) local->startLocalGame();
-  if (_debugMode) return;
+  if (_debugMode || _demoRunning) return;
   engine::PublisherSdk& sdk = engine::PublisherSdk::current();
   int passed = _settings->TotalLevelsPassed();
   if (passed == 0) sdk.levelUp(1, {});

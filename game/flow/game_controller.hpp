@@ -53,6 +53,10 @@ class GameController : public engine::Component {
   void nextLevel();
 
   bool DebugMode() const { return _debugMode; }
+  // While a demo plays for nobody (the attract mode): its runs are not the player's, so
+  // nothing reports them and no advert is shown to an empty room.
+  bool DemoRunning() const { return _demoRunning; }
+  void setDemoRunning(bool running) { _demoRunning = running; }
   bool LevelSceneIsLoaded() const { return _levelSceneIsLoaded; }
   // The managers found at start-up, in hierarchy order.
   const std::vector<engine::Ref<Manager>>& Managers() const { return _managers; }
@@ -74,6 +78,7 @@ class GameController : public engine::Component {
 
   int _levelToLoad = 0;
   bool _debugMode = false;
+  bool _demoRunning = false;
   bool _firstLaunch = false;
   std::vector<int> _levelsToSkip;
   engine::Ref<engine::Transform> _managersHolder;

@@ -203,6 +203,12 @@ TEST_F(AutoplayTest, AnAttractRunLeavesTheSavedProgressAsItWas) {
   bool ended = false, earned = false, filled = false;
   for (const json& e : withoutTime("log.jsonl")) {
     ended |= e["event"] == "menu_shown" && e["menu"] == "EndLevelMenu";
+    // The demo's run is not the player's: nothing reports it, and no advert plays for nobody.
+    EXPECT_FALSE(e["event"] == "analytics" && e["call"] == "progression") << e.dump();
+    if (e["event"] == "publisher") {
+      for (const char* call : {"missionStarted", "levelUp", "showInterstitial", "showRewarded"})
+        EXPECT_NE(e["call"], call) << e.dump();
+    }
     if (e["event"] != "kv_write" || !e.value("overlay", false)) continue;
     earned |= e["key"] == "CashAmount" && e["value"].get<int>() > 77;
     filled |= e["key"] == "GiftFilledPercent" && e["value"].get<int>() > 20;

@@ -72,6 +72,7 @@ TEST_F(AttractSessionTest, ADemoWritesOnlyItsOverlayAndTheReloadedLevelReadsTheP
   session.begin();
   ASSERT_TRUE(session.Active());
   ASSERT_NE(KeyValueStore::current(), &store);
+  EXPECT_TRUE(game::GameController::Instance()->DemoRunning());
   KeyValueStore::current()->setInt("CashAmount", 300);
   KeyValueStore::current()->setInt("GiftFilledPercent", 45);
   EXPECT_EQ(KeyValueStore::current()->getInt("CashAmount"), 300);
@@ -86,6 +87,7 @@ TEST_F(AttractSessionTest, ADemoWritesOnlyItsOverlayAndTheReloadedLevelReadsTheP
   EXPECT_EQ(loads, 2) << "the player's level is loaded again";
   EXPECT_EQ(KeyValueStore::current(), &store);
   EXPECT_FALSE(session.Active());
+  EXPECT_FALSE(game::GameController::Instance()->DemoRunning());
   EXPECT_EQ(store.getInt("CashAmount"), 40);
   EXPECT_FALSE(store.hasKey("GiftFilledPercent"));
   EXPECT_EQ(reports(), reported) << "a demo handed back is not a failed attempt";
