@@ -194,6 +194,7 @@ void Engine::tick(double unscaledDeltaSeconds) {
   forEachBehaviour([](Component& c) { detail::Lifecycle::callLateUpdate(c); });
   for (auto& m : _modules) m->lateUpdate();
   for (auto& m : _modules) m->render();
+  for (auto& m : _modules) m->afterRender();
 
   processDestroys();
   SceneManager::processPendingLoad();

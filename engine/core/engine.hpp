@@ -35,6 +35,8 @@ class EngineModule {
   virtual void update(float /*deltaTime*/, float /*unscaledDeltaTime*/) {}
   virtual void lateUpdate() {}
   virtual void render() {}
+  // Straight after every module's render, before the frame's destroys and scene load.
+  virtual void afterRender() {}
   virtual void endFrame() {}
   // An object in a scene changed its layer, or moved to another parent (its colliders may
   // now belong to another body).

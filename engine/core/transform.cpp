@@ -59,6 +59,13 @@ void Transform::setLocalPositionAndRotation(const Vector3& p, const Quaternion& 
   markDirty();
 }
 
+void Transform::restoreLocalPositionAndRotation(const Vector3& p, const Quaternion& q) {
+  _localPosition = p;
+  _localRotation = q;
+  _dirty = false;
+  markDirty();
+}
+
 const Matrix4& Transform::localToWorldMatrix() const {
   // A parent's cache may be stale even when ours is not: markDirty keeps the invariant
   // that a dirty parent has dirty children, so checking ourselves is enough.

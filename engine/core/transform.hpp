@@ -19,6 +19,9 @@ class Transform final : public Component {
   const Vector3& localScale() const { return _localScale; }
   void setLocalScale(const Vector3& s);
   void setLocalPositionAndRotation(const Vector3& p, const Quaternion& q);
+  // Puts back a local pose read from localPosition() and localRotation() bit for bit: the
+  // rotation is taken as it is, not normalised again (which can move its last bit).
+  void restoreLocalPositionAndRotation(const Vector3& p, const Quaternion& q);
 
   Vector3 position() const;
   void setPosition(const Vector3& p);

@@ -3,6 +3,7 @@
 
 #include "engine/core/assert.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/time.hpp"
 #include "engine/physics/layer_mask.hpp"
 #include "engine/physics/world_impl.hpp"
 
@@ -28,6 +29,10 @@ void PhysicsWorld::fixedStep(float fixedDeltaTime) {
   if (fixedDeltaTime <= 0) return;
   _impl->step(fixedDeltaTime);
 }
+
+void PhysicsWorld::lateUpdate() { _impl->applyDrawnPoses(Time::fixedStepFraction()); }
+
+void PhysicsWorld::afterRender() { _impl->restorePhysicsPoses(); }
 
 Vector3 PhysicsWorld::gravity() const { return _impl->gravity(); }
 void PhysicsWorld::setGravity(const Vector3& g) { _impl->setGravity(g); }

@@ -47,6 +47,13 @@ class PhysicsWorld final : public EngineModule {
   static PhysicsWorld* instance();
 
   void fixedStep(float fixedDeltaTime) override;
+  // Every dynamic body is drawn between its last two steps (Rigidbody::interpolation): its
+  // transform is moved there after the last lateUpdate, so the cameras and the renderer see
+  // it on every frame although the physics steps at 50 Hz, and put back bit for bit after
+  // the frame is drawn. Scripts, the physics step and everything after the frame see only
+  // the physics pose.
+  void lateUpdate() override;
+  void afterRender() override;
   void objectLayerChanged(GameObject& object) override { refreshLayer(object); }
   void objectReparented(GameObject& object) override { refreshLayer(object); }
 

@@ -71,7 +71,10 @@ class Rigidbody final : public Component {
   void setConstraints(int bits);
   CollisionDetectionMode collisionDetectionMode() const { return _collisionDetection; }
   void setCollisionDetectionMode(CollisionDetectionMode mode);
-  // Kept for the renderer; the physics step does not use it.
+  // How a dynamic body is drawn between physics steps (the step itself never reads it):
+  // Interpolate between its last two steps by Time::fixedStepFraction, Extrapolate ahead of
+  // its latest step along the last one, None at its latest step (a body whose children
+  // already place themselves on every frame, such as a smoothed visual).
   RigidbodyInterpolation interpolation() const { return _interpolation; }
   void setInterpolation(RigidbodyInterpolation value) { _interpolation = value; }
 
@@ -124,7 +127,7 @@ class Rigidbody final : public Component {
   bool _useGravity = true;
   int _constraints = RigidbodyConstraints::None;
   CollisionDetectionMode _collisionDetection = CollisionDetectionMode::Discrete;
-  RigidbodyInterpolation _interpolation = RigidbodyInterpolation::None;
+  RigidbodyInterpolation _interpolation = RigidbodyInterpolation::Interpolate;
   // Velocities set while the body is not in a world, handed over when it joins.
   Vector3 _pendingVelocity{0, 0, 0};
   Vector3 _pendingAngularVelocity{0, 0, 0};

@@ -335,11 +335,19 @@ void WorldImpl::afterStep() {
     if (write) {
       const btTransform& pose = body.getWorldTransform();
       Transform& t = rb.transform();
+      // Where the transform stood as the step began: the last written pose, or where the
+      // game moved the body before the step.
+      b.stepFromPosition = b.written ? t.position() : toVec(pose.getOrigin());
+      b.stepFromRotation = b.written ? t.rotation() : toQuat(pose.getRotation());
       t.setPositionAndRotation(toVec(pose.getOrigin()), toQuat(pose.getRotation()));
       // Read back: a parent's matrix may round, and only a script's move should count.
       b.writtenPosition = t.position();
       b.writtenRotation = t.rotation();
       b.written = true;
+    } else {
+      // Asleep or held: it stands where it was written.
+      b.stepFromPosition = b.writtenPosition;
+      b.stepFromRotation = b.writtenRotation;
     }
     for (ColliderSlot* s : b.triggers) {
       if (s->inWorld) s->object->setWorldTransform(body.getWorldTransform() * s->localToBody);
@@ -360,6 +368,37 @@ void WorldImpl::step(float dt) {
   ++_steps;
   afterStep();
   gatherContacts();
+}
+
+// [SECTION] drawing between steps
+
+void WorldImpl::applyDrawnPoses(float fraction) {
+  restorePhysicsPoses();
+  for (auto& [serial, bp] : _bodies) {
+    BodySlot& b = *bp;
+    if (!b.inWorld || !b.written) continue;
+    Rigidbody& rb = *b.rb;
+    const RigidbodyInterpolation mode = rb.interpolation();
+    if (rb.isKinematic() || mode == RigidbodyInterpolation::None) continue;
+    Transform& t = rb.transform();
+    // Moved by the game since its step (a teleport, a hoop taken up): drawn where it is.
+    if (t.position() != b.writtenPosition || t.rotation() != b.writtenRotation) continue;
+    if (b.stepFromPosition == b.writtenPosition && b.stepFromRotation == b.writtenRotation)
+      continue;
+    const float k = mode == RigidbodyInterpolation::Extrapolate ? 1.0f + fraction : fraction;
+    _drawnPoses.push_back({Ref<Transform>(&t), t.localPosition(), t.localRotation()});
+    t.setPositionAndRotation(glm::mix(b.stepFromPosition, b.writtenPosition, k),
+                             glm::normalize(glm::slerp(b.stepFromRotation, b.writtenRotation, k)));
+  }
+}
+
+void WorldImpl::restorePhysicsPoses() {
+  // Latest first: a body moved under another moved body gets its own local pose back last.
+  for (auto it = _drawnPoses.rbegin(); it != _drawnPoses.rend(); ++it) {
+    if (Transform* t = it->transform.get())
+      t->restoreLocalPositionAndRotation(it->localPosition, it->localRotation);
+  }
+  _drawnPoses.clear();
 }
 
 // [SECTION] statistics

@@ -17,6 +17,7 @@
 
 #include "engine/core/object.hpp"
 #include "engine/core/pooled.hpp"
+#include "engine/core/transform.hpp"
 #include "engine/math/bounds.hpp"
 #include "engine/math/math.hpp"
 #include "engine/physics/collision.hpp"
@@ -99,6 +100,11 @@ struct BodySlot : Pooled {
   Vector3 writtenPosition{0, 0, 0};
   Quaternion writtenRotation{1, 0, 0, 0};
   bool writeBack = false;  // kinematic moved by movePosition: write the pose after the step
+  // A dynamic body's pose before its latest step (where the transform stood as the step
+  // began), to draw it between that and the written pose. Equal to the written pose when
+  // the latest step did not move it.
+  Vector3 stepFromPosition{0, 0, 0};
+  Quaternion stepFromRotation{1, 0, 0, 0};
   Vector3 preStepVelocity{0, 0, 0};
   int group = 0;
   int mask = 0;
@@ -135,6 +141,10 @@ class WorldImpl {
   // layers, joints. Cheap when nothing changed.
   void sync();
   void step(float dt);
+  // Moves every dynamic body's transform to where it is drawn this frame (between its last
+  // two steps, by `fraction` of the next), and back to its physics pose, bit for bit.
+  void applyDrawnPoses(float fraction);
+  void restorePhysicsPoses();
   // The hinge's turn rate about its axis, radians per second (this body against the other).
   static float hingeVelocity(const JointSlot& j);
   void refreshObject(GameObject& o);
@@ -164,6 +174,13 @@ class WorldImpl {
   // A ray's nearest hit per collider (by serial), and raycast's hits; kept between queries.
   std::vector<std::pair<uint64_t, RaycastHit>> _rayHitsBySerial;
   std::vector<RaycastHit> _rayHits;
+  // The transforms applyDrawnPoses moved and their local pose to put back.
+  struct DrawnPose {
+    Ref<Transform> transform;
+    Vector3 localPosition;
+    Quaternion localRotation;
+  };
+  std::vector<DrawnPose> _drawnPoses;
   struct TriggerContact {
     Ref<Collider> trigger;
     Ref<Collider> other;

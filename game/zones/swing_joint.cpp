@@ -120,29 +120,6 @@ void SwingJoint::disconnectJointAndFollow(Player* player) {
   }
 }
 
-void SwingJoint::fixedUpdate() {
-  if (const engine::Rigidbody* body = _rigidbody.get()) {
-    _stepFromPosition = body->position();
-    _stepFromRotation = body->rotation();
-    _stepped = true;
-  }
-}
-
-// The body moves on physics steps only; its ring is drawn between the last two, by how far
-// the frame has run into the next step, so that the chain moves on every frame.
-void SwingJoint::lateUpdate() {
-  const engine::Rigidbody* body = _rigidbody.get();
-  game::Hoop* hoop = _hoop.get();
-  engine::Transform* visual = hoop ? hoop->Visual() : nullptr;
-  if (!visual) return;
-  // Held still (the ends of a chain not yet swinging) or flying home without a body.
-  if (!body || body->isKinematic() || !_stepped) return;
-  const float t = engine::Time::fixedStepFraction();
-  visual->setPositionAndRotation(
-      glm::mix(_stepFromPosition, body->position(), t),
-      glm::normalize(glm::slerp(_stepFromRotation, body->rotation(), t)));
-}
-
 void SwingJoint::update() {
   if (_hadHoop && !_hoop) {
     // The ring has gone (a broken-off ring is removed after its lifetime): nothing is left

@@ -45,9 +45,7 @@ class SwingJoint : public engine::Component {
 
  protected:
   void awake() override;
-  void fixedUpdate() override;
   void update() override;
-  void lateUpdate() override;
 
  private:
   void initializeComponents();
@@ -68,10 +66,6 @@ class SwingJoint : public engine::Component {
   engine::Ref<engine::Transform> _follorTarget;
   engine::Ref<SwingController> _swingController;
   bool _hadHoop = false;
-  // The body's pose before its latest physics step, for drawing the ring between steps.
-  engine::Vector3 _stepFromPosition{0, 0, 0};
-  engine::Quaternion _stepFromRotation{1, 0, 0, 0};
-  bool _stepped = false;
 };
 
 }  // namespace game

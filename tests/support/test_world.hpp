@@ -3,6 +3,7 @@
 // component that records its lifecycle calls.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,16 @@ class TestWorld {
 
  private:
   Engine _engine;
+};
+
+// Runs a check in the render phase, where the frame is drawn (bodies at their drawn poses),
+// before anything is put back for the next frame.
+class RenderPhaseProbe : public EngineModule {
+ public:
+  std::function<void()> onRender;
+  void render() override {
+    if (onRender) onRender();
+  }
 };
 
 // Appends "<name>.<callback>" to a shared list for every lifecycle call.

@@ -433,6 +433,7 @@ TEST(SwingController, TheCharacterLandsRunsOnAndGetsBackTheHoopsItCameWith) {
 
 TEST(SwingController, TheSwingIsDrawnMovingOnEveryFrameNotOnlyOnPhysicsSteps) {
   ChainRun run;
+  auto& probe = run.world.engine().addModule<engine::test::RenderPhaseProbe>();
   run.runWith(8);
   ASSERT_TRUE(run.until([&] { return run.swinging(); }));
   run.world.run(0.5);
@@ -440,19 +441,27 @@ TEST(SwingController, TheSwingIsDrawnMovingOnEveryFrameNotOnlyOnPhysicsSteps) {
   ASSERT_NE(holder, nullptr);
   SwingJoint* middle = run.links()[5];
   engine::Transform* ring = middle->Hoop()->Visual();
-  Vector3 lastHolder = holder->position();
-  Vector3 lastRing = ring->position();
+  Vector3 drawnHolder{0, 0, 0}, drawnRing{0, 0, 0};
+  probe.onRender = [&] {
+    drawnHolder = holder->position();
+    drawnRing = ring->position();
+  };
+  run.world.tick();
+  Vector3 lastHolder = drawnHolder;
+  Vector3 lastRing = drawnRing;
   int stillHolder = 0;
   int stillRing = 0;
   // Two seconds of 60 Hz frames over 50 Hz steps: a tenth of the frames have no step.
   for (int i = 0; i < 120 && run.swinging(); ++i) {
     run.world.tick();
-    stillHolder += glm::distance(holder->position(), lastHolder) < 1e-4f ? 1 : 0;
-    stillRing += glm::distance(ring->position(), lastRing) < 1e-4f ? 1 : 0;
+    stillHolder += glm::distance(drawnHolder, lastHolder) < 1e-4f ? 1 : 0;
+    stillRing += glm::distance(drawnRing, lastRing) < 1e-4f ? 1 : 0;
     // Drawn between the body's last two steps: never further from it than a step's travel.
-    EXPECT_LT(glm::distance(ring->position(), middle->transform().position()), 0.5f);
-    lastHolder = holder->position();
-    lastRing = ring->position();
+    EXPECT_LT(glm::distance(drawnRing, middle->transform().position()), 0.5f);
+    // After the frame the ring is back on its body, where the physics left it.
+    EXPECT_LT(glm::distance(ring->position(), middle->Rigidbody()->position()), 1e-4f);
+    lastHolder = drawnHolder;
+    lastRing = drawnRing;
   }
   EXPECT_EQ(stillHolder, 0) << "the character froze on frames without a physics step";
   EXPECT_EQ(stillRing, 0) << "the chain froze on frames without a physics step";
