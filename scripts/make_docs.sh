@@ -77,6 +77,10 @@ xshot swing_collector.png 690 --level 2
 xshot swing_collector_open.png 738 --level 2
 # Level 3's gate with a box: the first chunk's hoops on their way into it.
 xshot swing_collector_box.png 610 --level 3
+# Level 2's platform finish as the character reaches the risen platforms, and the
+# end-of-level menu after it, its meters filled.
+xshot finish_platforms.png 2532 --level 2
+xshot finish_end_level_menu.png 2690 --level 2
 # The shop with its preview: the cash filled (debug mode's C key), the shop opened again so
 # that its unlock button sees the cash, then three random unlocks.
 cat >"$tmp/shop.json" <<'EOF'
