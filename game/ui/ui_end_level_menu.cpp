@@ -25,7 +25,6 @@ void UIEndLevelMenu::reflect(engine::TypeBuilder<UIEndLevelMenu>& t) {
       .field("_nextLevelDelay", &UIEndLevelMenu::_nextLevelDelay)
       .field("_uiCash", &UIEndLevelMenu::_uiCash)
       .field("_uiEndLevelGift", &UIEndLevelMenu::_uiEndLevelGift)
-      .field("_uiPlayerSilhouettes", &UIEndLevelMenu::_uiPlayerSilhouettes)
       .field("_textLabel", &UIEndLevelMenu::_textLabel)
       .field("_diamondsToSpawnMax", &UIEndLevelMenu::_diamondsToSpawnMax)
       .field("_claimButton", &UIEndLevelMenu::_claimButton)
@@ -78,10 +77,6 @@ void UIEndLevelMenu::show() {
     _uiEndLevelGift->show();
     _uiEndLevelGift->updateSilhouette();
   }
-  if (_uiPlayerSilhouettes) {
-    _uiPlayerSilhouettes->show();
-    _uiPlayerSilhouettes->updateSilhouette();
-  }
   if (_claimButtonLabel) _claimButtonLabel->setText(std::to_string(_claimButtonDiamondsCount));
   if (_claimBonusButtonLabel)
     _claimBonusButtonLabel->setText(std::to_string(kBonusFactor * _claimButtonDiamondsCount));
@@ -92,7 +87,6 @@ void UIEndLevelMenu::hide() {
   UIBaseMenu::hide();
   if (_uiCash) _uiCash->hide();
   if (_uiEndLevelGift) _uiEndLevelGift->hide();
-  if (_uiPlayerSilhouettes) _uiPlayerSilhouettes->hide();
   if (_claimButton) _claimButton->gameObject().setActive(false);
 }
 

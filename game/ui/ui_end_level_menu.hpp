@@ -21,7 +21,6 @@ namespace game {
 
 class UICash;
 class UIEndLevelGift;
-class UIPlayerSilhouettes;
 
 class UIEndLevelMenu : public UIBaseMenu {
   HR_COMPONENT(UIEndLevelMenu)
@@ -33,7 +32,6 @@ class UIEndLevelMenu : public UIBaseMenu {
 
   ::game::UICash* UICash() const { return _uiCash.get(); }
   ::game::UIEndLevelGift* UIEndLevelGift() const { return _uiEndLevelGift.get(); }
-  ::game::UIPlayerSilhouettes* UIPlayerSilhouettes() const { return _uiPlayerSilhouettes.get(); }
 
   void selectEmoji(int hoopsCount);
 
@@ -54,9 +52,6 @@ class UIEndLevelMenu : public UIBaseMenu {
   float _nextLevelDelay = 2.0f;
   engine::Ref<::game::UICash> _uiCash;
   engine::Ref<::game::UIEndLevelGift> _uiEndLevelGift;
-  // Optional: the next skin's silhouette, filled a step at every finished level beside the
-  // gift meter.
-  engine::Ref<::game::UIPlayerSilhouettes> _uiPlayerSilhouettes;
   engine::Ref<engine::Text> _textLabel;
   int _diamondsToSpawnMax = 1;
   engine::Ref<engine::Button> _claimButton;

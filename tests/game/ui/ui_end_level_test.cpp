@@ -46,7 +46,6 @@ const char* kScene = R"({"objects": [
          {"name": "End", "id": 40, "active": false, "components": [
             {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
             {"type": "UIEndLevelMenu", "fields": {"_nextLevelDelay": 2, "_uiCash": {"ref": 50}, "_uiEndLevelGift": {"ref": 60},
-               "_uiPlayerSilhouettes": {"ref": 70},
                "_textLabel": {"ref": 41}, "_diamondsToSpawnMax": 1,
                "_claimButton": {"ref": 42}, "_claimButtonLabel": {"ref": 43},
                "_claimBonusButton": {"ref": 44}, "_claimBonusButtonLabel": {"ref": 45},
@@ -75,17 +74,6 @@ const char* kScene = R"({"objects": [
                {"name": "Open", "id": 62, "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}]},
                {"name": "Percent", "id": 63, "components": [{"type": "RectTransform"}, {"type": "Text"}]},
                {"name": "Ad", "id": 64, "components": [{"type": "RectTransform"}]}]},
-            {"name": "Silhouette", "id": 70, "active": false, "components": [
-               {"type": "RectTransform"},
-               {"type": "UIPlayerSilhouettes", "fields": {"_fillAnimationDuration": 0.5,
-                  "_backgroundSilhouette": {"ref": 71}, "_foregroundSilhouette": {"ref": 72},
-                  "_filledPercentLabel": {"ref": 73},
-                  "_silhouetteSprites": ["sprites/skin_1.json", "sprites/skin_2.json"]}}],
-             "children": [
-               {"name": "Back", "id": 71, "components": [{"type": "RectTransform"}, {"type": "Image"}]},
-               {"name": "Front", "id": 72, "components": [{"type": "RectTransform"},
-                  {"type": "Image", "fields": {"type": "Filled", "fillMethod": "Vertical"}}]},
-               {"name": "Percent", "id": 73, "components": [{"type": "RectTransform"}, {"type": "Text"}]}]},
             {"name": "Coins", "id": 52, "components": [
                {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}]}]}]},
        {"name": "Ads", "components": [{"type": "ADManager", "fields": {"_managerID": "ad"}}]}]}]}
@@ -272,44 +260,6 @@ TEST_F(EndLevelTest, AFailedGiftAdvertLeavesTheGiftOpenableAndAWatchedOnePaysIts
   int rewarded = 0;
   for (const auto& call : publisher.calls()) rewarded += call.call == "showRewarded";
   EXPECT_EQ(rewarded, 2);
-}
-
-// Every finished level shows the menu once: the silhouette meter comes with it, a step
-// fuller than at the level before, and goes with it.
-TEST_F(EndLevelTest, TheSilhouetteMeterComesWithTheMenuAndFillsAStepEveryFinishedLevel) {
-  engine::GameObject* meter = node("Silhouette");
-  ASSERT_EQ(menu->UIPlayerSilhouettes(), meter->getComponent<game::UIPlayerSilhouettes>());
-  std::string error;
-  const auto first = engine::SpriteFile::load("sprites/skin_1.json", error);
-  const auto second = engine::SpriteFile::load("sprites/skin_2.json", error);
-  ASSERT_TRUE(first && second) << error;
-  struct Level {
-    std::string shown;
-    int stored, index;
-    float fill;
-    const std::shared_ptr<engine::Sprite>* silhouette;
-  };
-  // Four levels fill the first silhouette; the fifth starts on the second.
-  const Level levels[] = {{"25%", 25, 0, 0.25f, &first},
-                          {"50%", 50, 0, 0.5f, &first},
-                          {"75%", 75, 0, 0.75f, &first},
-                          {"100%", 0, 1, 1.0f, &first},
-                          {"25%", 25, 1, 0.25f, &second}};
-  for (const Level& level : levels) {
-    SCOPED_TRACE(level.shown);
-    ui->hideAllMenu(true);
-    world->tick();
-    EXPECT_FALSE(meter->activeInHierarchy()) << "gone with the menu";
-    showMenu();
-    world->run(0.6);
-    EXPECT_TRUE(meter->activeInHierarchy());
-    EXPECT_EQ(text("Silhouette/Percent"), level.shown);
-    EXPECT_NEAR(node("Silhouette/Front")->getComponent<engine::Image>()->fillAmount(), level.fill,
-                1e-4f);
-    EXPECT_EQ(node("Silhouette/Front")->getComponent<engine::Image>()->sprite(), *level.silhouette);
-    EXPECT_EQ(store.getInt("SilhouetteFilledPercent"), level.stored);
-    EXPECT_EQ(store.getInt("SilhouetteIndex"), level.index);
-  }
 }
 
 TEST_F(EndLevelTest, TheSilhouetteMeterMovesToTheNextSilhouetteWhenFullAndWrapsRound) {

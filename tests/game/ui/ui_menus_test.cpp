@@ -7,21 +7,15 @@
 #include <filesystem>
 
 #include "engine/core/event_log.hpp"
-#include "engine/core/screen.hpp"
 #include "engine/data/data_layer.hpp"
 #include "engine/platform/recording_haptics.hpp"
 #include "engine/platform/scoped_current.hpp"
 #include "engine/storage/memory_key_value_store.hpp"
 #include "engine/tween/tween_module.hpp"
 #include "engine/ui/button.hpp"
-#include "engine/ui/image.hpp"
-#include "engine/ui/rect_transform.hpp"
-#include "engine/ui/text.hpp"
 #include "game/flow/game_controller.hpp"
 #include "game/flow/game_settings.hpp"
 #include "game/ui/ui_cash.hpp"
-#include "game/ui/ui_end_level_menu.hpp"
-#include "game/ui/ui_end_level_meters.hpp"
 #include "game/ui/ui_fever_mode.hpp"
 #include "game/ui/ui_game_menu.hpp"
 #include "game/ui/ui_loading_menu.hpp"
@@ -276,61 +270,6 @@ TEST(BootScene, HoldsTheControllerManagersAndEveryMenuWired) {
   EXPECT_NE(game->UIProgressBar(), nullptr);
   EXPECT_NE(game->UIScoreBonusText(), nullptr);
   EXPECT_NE(game->UIFeverMode(), nullptr);
-}
-
-// The end-of-level menu on a phone's 540 × 960 screen: the silhouette meter is on screen,
-// overlaps none of the menu's other elements, and its picture and percent are large enough
-// to read.
-TEST(BootScene, TheEndOfLevelMenuPlacesItsSilhouetteMeterClearOfTheRest) {
-  engine::test::TestWorld world;
-  game::test::registerTypes();
-  game::registerGameTypes();
-  engine::Screen::setSize(540, 960);
-  std::string error;
-  ASSERT_TRUE(engine::installDataLayer(assetsDir(), error)) << error;
-  std::vector<std::unique_ptr<engine::GameObject>> roots;
-  ASSERT_TRUE(engine::SceneLoader::loadFile("scenes/main.json", roots, error)) << error;
-  engine::GameObject* menuObject = find(roots[0].get(), "Managers/UIManager/EndLevelMenu");
-  ASSERT_NE(menuObject, nullptr);
-  auto* menu = menuObject->getComponent<game::UIEndLevelMenu>();
-  ASSERT_NE(menu, nullptr);
-  game::UIPlayerSilhouettes* meter = menu->UIPlayerSilhouettes();
-  ASSERT_NE(meter, nullptr) << "the menu holds the meter";
-  auto screenRect = [&](const std::string& path) {
-    engine::GameObject* o = find(menuObject, path);
-    EXPECT_NE(o, nullptr) << path;
-    return o ? o->getComponent<engine::RectTransform>()->screenRect() : engine::Rect{};
-  };
-  const engine::Rect card = meter->getComponent<engine::RectTransform>()->screenRect();
-  EXPECT_GE(card.xMin(), 0.0f);
-  EXPECT_LE(card.xMax(), 540.0f);
-  EXPECT_GE(card.yMin(), 0.0f);
-  EXPECT_LE(card.yMax(), 960.0f);
-  for (const char* other : {"Title", "Emoji", "Gift", "BonusButton", "ClaimButton", "Cash"}) {
-    SCOPED_TRACE(other);
-    const engine::Rect r = screenRect(other);
-    const bool apart = r.xMax() <= card.xMin() || card.xMax() <= r.xMin() ||
-                       r.yMax() <= card.yMin() || card.yMax() <= r.yMin();
-    EXPECT_TRUE(apart) << "the meter (" << card.x << ", " << card.y << ", " << card.width << " x "
-                       << card.height << ") covers it (" << r.x << ", " << r.y << ", " << r.width
-                       << " x " << r.height << ")";
-  }
-  // The silhouette at its sprite's native size, and the percent under it, inside the card.
-  for (const char* part : {"Silhouette/Shadow", "Silhouette/Fill", "Silhouette/Percent"}) {
-    SCOPED_TRACE(part);
-    const engine::Rect r = screenRect(part);
-    EXPECT_GE(r.xMin(), card.xMin());
-    EXPECT_LE(r.xMax(), card.xMax());
-    EXPECT_GE(r.yMin(), card.yMin());
-    EXPECT_LE(r.yMax(), card.yMax());
-  }
-  const engine::Rect picture = screenRect("Silhouette/Fill");
-  const engine::Rect percent = screenRect("Silhouette/Percent");
-  EXPECT_GE(picture.yMin(), percent.yMax()) << "the percent sits under the picture";
-  EXPECT_GE(picture.height, 96.0f) << "a picture a player can make out";
-  auto* label = find(menuObject, "Silhouette/Percent")->getComponent<engine::Text>();
-  // Canvas units at 1080 × 1920 are half a pixel here.
-  EXPECT_GE(label->fontSize() * 0.5f, 24.0f) << "a percent a player can read";
 }
 
 }  // namespace
