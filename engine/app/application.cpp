@@ -24,6 +24,7 @@
 #include "engine/core/event_log.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
+#include "engine/core/startup_trace.hpp"
 #include "engine/core/time.hpp"
 #include "engine/data/asset_ref.hpp"
 #include "engine/data/data_layer.hpp"
@@ -141,6 +142,9 @@ struct Application::State {
   InputModule* input = nullptr;
   RenderModule* render = nullptr;
   int marksListener = 0;
+  // HR_STARTUP_TRACE: the frame whose tick showed the main menu ends the trace.
+  int traceListener = 0;
+  bool mainMenuShown = false;
 
   // The run phase: what one frame needs from the one before.
   std::chrono::steady_clock::time_point lastFrameStart;
@@ -169,6 +173,7 @@ struct Application::State {
   std::optional<int> openWindow();
   std::optional<int> buildEngine();
   std::optional<int> loadContent();
+  void traceFrame();
   bool checkEventLog();
   bool screenshotDue(const AppOptions& o) const {
     if (frame == o.screenshotFrame) return true;
@@ -405,6 +410,11 @@ std::optional<int> Application::State::openWindow() {
   wo.samples = drawToWindow ? rendererOptionsFor(quality).msaaSamples : 1;
   window = Window::create(wo, error);
   if (!window) return report(kExitFailure, "cannot open a window: " + error);
+  if (StartupTrace::enabled()) {
+    const std::string& gl = window->glInterface();
+    StartupTrace::mark(fmt::format("window and context ({}{}{})", window->videoDriver(),
+                                   gl.empty() ? "" : ", ", gl));
+  }
   return std::nullopt;
 }
 
@@ -412,6 +422,7 @@ std::optional<int> Application::State::buildEngine() {
   Resources::setAssetsDirectory(assetsDir);
   audio = openAudio(options.headless);
   Audio::setCurrent(audio.get());
+  StartupTrace::mark("sound device");
   engine = std::make_unique<Engine>();
   input = &engine->addModule<InputModule>();
   if (recorder) input->setRecorder(recorder.get());
@@ -451,6 +462,7 @@ std::optional<int> Application::State::buildEngine() {
     auto gl = GlRenderer::create(ro, error);
     if (!gl) return report(kExitFailure, "cannot draw with OpenGL: " + error);
     render->setRenderer(std::move(gl));
+    StartupTrace::mark("renderer (shaders)");
     Window* w = window.get();
     render->setPresent([w] { w->swap(); });
   }
@@ -469,8 +481,10 @@ std::optional<int> Application::State::loadContent() {
     recoverable(error);
     return report(kExitBadInput, "the game's content could not be loaded from " + assetsDir, false);
   }
+  StartupTrace::mark("content installed");
   // The sounds are ready before the boot scene's components can ask for one.
   if (!hooks.soundBank.empty()) loadSounds(*audio, hooks.soundBank);
+  StartupTrace::mark("sounds");
   // The game's options are checked against the content (a level must be in the build
   // list), so they are taken only now.
   if (hooks.applyOptions) {
@@ -480,6 +494,12 @@ std::optional<int> Application::State::loadContent() {
   }
   if (!SceneManager::loadSceneNow(0)) {
     return report(kExitBadInput, "the game's content could not be loaded from " + assetsDir, false);
+  }
+  StartupTrace::mark("boot scene");
+  if (StartupTrace::enabled()) {
+    traceListener = EventLog::addListener([this](const EventLine& line) {
+      if (line.event() == "menu_shown" && line.text("menu") == "MainMenu") mainMenuShown = true;
+    });
   }
   // A level that cannot be built leaves the game on its loading screen. A window shows why
   // over it (and, under --watch, loads it once mended); a headless run has nobody to show
@@ -494,6 +514,17 @@ std::optional<int> Application::State::loadContent() {
   lastFrameStart = std::chrono::steady_clock::now();
   running = true;
   return std::nullopt;
+}
+
+// Each frame up to the one that draws the main menu: the first frames carry the uploads of
+// everything they draw for the first time and the level's load.
+void Application::State::traceFrame() {
+  if (!traceListener) return;
+  StartupTrace::mark(
+      fmt::format("frame {}{}", frame, mainMenuShown ? ": the main menu drawn" : ""));
+  if (!mainMenuShown) return;
+  EventLog::removeListener(traceListener);
+  traceListener = 0;
 }
 
 // A run whose event log lost lines would pass for a complete one: it ends at the first
@@ -521,12 +552,17 @@ Application::~Application() {
 
 std::optional<int> Application::setUp() {
   State& s = *_state;
+  // The window's phase says itself which window it made.
+  static constexpr const char* kPhaseNames[] = {"command line", "inputs and saved data", nullptr,
+                                                "engine", "content"};
+  int phaseIndex = 0;
   for (auto phase : {&State::readCommandLine, &State::openInputs, &State::openWindow,
                      &State::buildEngine, &State::loadContent}) {
     if (auto exit = (s.*phase)()) {
       s.status = *exit;
       return exit;
     }
+    if (const char* name = kPhaseNames[phaseIndex++]) StartupTrace::mark(name);
   }
   return std::nullopt;
 }
@@ -560,6 +596,7 @@ bool Application::step() {
   if (s.recorder) s.recorder->addFrameTime(dt);
   s.engine->tick(dt);
   ++s.frame;
+  s.traceFrame();
   if (!s.loadFailure.empty()) {
     s.status = s.report(kExitFailure, s.loadFailure);
     return false;
@@ -600,6 +637,8 @@ int Application::shutDown() {
   s.running = false;
   if (s.marksListener) EventLog::removeListener(s.marksListener);
   s.marksListener = 0;
+  if (s.traceListener) EventLog::removeListener(s.traceListener);
+  s.traceListener = 0;
   s.watcher.reset();
   s.loadFailed = {};
   s.engine.reset();

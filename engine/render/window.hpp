@@ -65,15 +65,22 @@ class Window {
   void updateScreenSize();
   // The video driver SDL chose ("x11", "wayland", "offscreen", …).
   std::string videoDriver() const;
+  // How the context was reached on X11: "EGL" (the default, faster to open) or "GLX" (when
+  // SDL_VIDEO_X11_FORCE_EGL=0 asks for it, or EGL could not make the window); "" elsewhere.
+  const std::string& glInterface() const { return _glInterface; }
 
   SDL_Window* sdlWindow() const { return _window; }
   SDL_GLContext glContext() const { return _context; }
 
  private:
   Window() = default;
+  // One try with the hints as they are; `driver` is the video driver SDL started.
+  static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error,
+                                      std::string& driver);
 
   SDL_Window* _window = nullptr;
   SDL_GLContext _context = nullptr;
+  std::string _glInterface;
   bool _closeRequested = false;
   bool _vsync = false;
   int _targetFrameRate = 60;
