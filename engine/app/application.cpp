@@ -20,6 +20,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_module.hpp"
 #include "engine/audio/sound_bank.hpp"
+#include "engine/audio/sound_preparation.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/event_log.hpp"
 #include "engine/core/log.hpp"
@@ -99,11 +100,11 @@ std::unique_ptr<Audio> openAudio(bool headless) {
 }
 
 // A broken bank leaves the game silent, not stopped.
-void loadSounds(Audio& audio, const std::string& bankPath) {
-  std::string error;
-  auto bank = SoundBank::load(bankPath, error);
-  if (bank && audio.load(*bank, error)) {
-    Log::info("Audio: {} sounds through the {} output", bank->sounds().size(),
+void loadSounds(Audio& audio, SoundPreparation& prepared) {
+  SoundPreparation::Result sounds = prepared.take();
+  std::string error = std::move(sounds.error);
+  if (sounds.bank && audio.load(*sounds.bank, std::move(sounds.sounds), error)) {
+    Log::info("Audio: {} sounds through the {} output", sounds.bank->sounds().size(),
               audio.output().name());
     return;
   }
@@ -137,6 +138,8 @@ struct Application::State {
   std::unique_ptr<KeyValueStore> store;
   std::unique_ptr<DesktopPlatform> platform;
   std::unique_ptr<Window> window;
+  // Rendered while the window and the engine are made; taken before the boot scene loads.
+  std::unique_ptr<SoundPreparation> sounds;
   std::unique_ptr<Audio> audio;
   std::unique_ptr<Engine> engine;
   InputModule* input = nullptr;
@@ -283,6 +286,9 @@ std::optional<int> Application::State::openInputs() {
   PlatformConfig platformConfig;
   // Read like every asset, through the one folder and its checks.
   Resources::setAssetsDirectory(assetsDir);
+  if (!hooks.soundBank.empty()) {
+    sounds = std::make_unique<SoundPreparation>(hooks.soundBank, kOutputSampleRate);
+  }
   if (auto loaded = std::static_pointer_cast<PlatformConfig>(AssetLoaders::load(
           std::type_index(typeid(PlatformConfig)), "config/platform.json", error))) {
     platformConfig = *loaded;
@@ -483,7 +489,8 @@ std::optional<int> Application::State::loadContent() {
   }
   StartupTrace::mark("content installed");
   // The sounds are ready before the boot scene's components can ask for one.
-  if (!hooks.soundBank.empty()) loadSounds(*audio, hooks.soundBank);
+  if (sounds) loadSounds(*audio, *sounds);
+  sounds.reset();
   StartupTrace::mark("sounds");
   // The game's options are checked against the content (a level must be in the build
   // list), so they are taken only now.
@@ -641,6 +648,7 @@ int Application::shutDown() {
   s.traceListener = 0;
   s.watcher.reset();
   s.loadFailed = {};
+  s.sounds.reset();
   s.engine.reset();
   if (s.recorder && ran) s.writeRecording();
   s.window.reset();

@@ -27,16 +27,35 @@ Audio::~Audio() {
   if (g_current == this) g_current = nullptr;
 }
 
-bool Audio::load(const SoundBank& bank, std::string& error) {
-  std::map<std::string, Clip, std::less<>> clips;
+bool renderSounds(const SoundBank& bank, int sampleRate, RenderedSounds& out, std::string& error) {
+  RenderedSounds rendered;
+  rendered.sampleRate = sampleRate;
+  rendered.samples.reserve(bank.sounds().size());
   for (const SoundDefinition& s : bank.sounds()) {
     std::string reason;
-    Clip clip{synthesize(s.recipe, _output->sampleRate(), reason), s};
-    if (clip.samples.empty()) {
+    rendered.samples.push_back(synthesize(s.recipe, sampleRate, reason));
+    if (rendered.samples.back().empty()) {
       error = "sound \"" + s.name + "\": " + reason;
       return false;
     }
-    clips.emplace(s.name, std::move(clip));
+  }
+  out = std::move(rendered);
+  return true;
+}
+
+bool Audio::load(const SoundBank& bank, std::string& error) {
+  return load(bank, RenderedSounds{}, error);
+}
+
+bool Audio::load(const SoundBank& bank, RenderedSounds rendered, std::string& error) {
+  if (rendered.sampleRate != _output->sampleRate() ||
+      rendered.samples.size() != bank.sounds().size()) {
+    if (!renderSounds(bank, _output->sampleRate(), rendered, error)) return false;
+  }
+  std::map<std::string, Clip, std::less<>> clips;
+  for (size_t i = 0; i < bank.sounds().size(); ++i) {
+    const SoundDefinition& s = bank.sounds()[i];
+    clips.emplace(s.name, Clip{std::move(rendered.samples[i]), s});
   }
   // Voices may be reading the old clips: swap them only while the renderer is held.
   _output->lock();

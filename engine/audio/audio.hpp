@@ -17,6 +17,16 @@
 
 namespace engine {
 
+// Every sound of a bank rendered at one rate, in the bank's order: what Audio::load makes,
+// made without an Audio (on any thread) by renderSounds.
+struct RenderedSounds {
+  int sampleRate = 0;
+  std::vector<std::vector<float>> samples;
+};
+
+// False, with `error` naming the sound that could not be made, when one cannot.
+bool renderSounds(const SoundBank& bank, int sampleRate, RenderedSounds& out, std::string& error);
+
 class Audio {
  public:
   // Takes the output and starts it.
@@ -28,6 +38,9 @@ class Audio {
   // Renders every sound of the bank; replaces what was loaded before. On failure the
   // sounds loaded before stay, and `error` names the sound that could not be made.
   bool load(const SoundBank& bank, std::string& error);
+  // The same with the sounds rendered beforehand; rendered again when they were made at
+  // another rate than the output's (or for another bank: the counts differ).
+  bool load(const SoundBank& bank, RenderedSounds rendered, std::string& error);
 
   // Plays the named sound at its volume × `volume`, pitched for `step` (see
   // SoundDefinition::pitchSteps). False, with no event, when muted, when nothing is loaded

@@ -32,14 +32,14 @@ class SdlAudioOutput final : public AudioOutput {
     }
     _subsystem = true;
     SDL_AudioSpec want{};
-    want.freq = 48000;
+    want.freq = kOutputSampleRate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = kDeviceFrames;
     want.callback = &SdlAudioOutput::callback;
     want.userdata = this;
     // No changes allowed: SDL converts to whatever the device wants, so the callback always
-    // gets float stereo at 48 kHz.
+    // gets float stereo at the rate asked for.
     _device = SDL_OpenAudioDevice(nullptr, 0, &want, &_spec, 0);
     if (_device == 0) {
       error = SDL_GetError();

@@ -12,6 +12,10 @@ namespace engine {
 
 class Mixer;
 
+// The rate every output runs at unless made otherwise: the sound device is opened at it
+// (SDL converts to whatever the device wants), so sounds rendered ahead at it fit.
+inline constexpr int kOutputSampleRate = 48000;
+
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
@@ -31,7 +35,7 @@ class AudioOutput {
 
 class NullAudioOutput final : public AudioOutput {
  public:
-  explicit NullAudioOutput(int sampleRate = 48000, int channels = 2);
+  explicit NullAudioOutput(int sampleRate = kOutputSampleRate, int channels = 2);
   std::string name() const override { return "null"; }
   int sampleRate() const override { return _sampleRate; }
   int channels() const override { return _channels; }

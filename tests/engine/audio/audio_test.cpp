@@ -173,3 +173,50 @@ TEST(Audio, ABankThatCannotBeMadeAtTheOutputsRateIsRefusedByName) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Sounds rendered ahead are taken as they are only when they fit the output; otherwise they
+// are made again, so that a bank rendered at a guessed rate never plays at the wrong pitch.
+TEST(Audio, SoundsRenderedAheadAreTakenWhenTheyFitTheOutputAndMadeAgainWhenNot) {
+  auto two = bank(kTwoSounds);
+  auto one = bank(R"({"sounds": {"beep": {"layers": [{"frequency": 500}]}}})");
+  Audio reference(std::make_unique<NullAudioOutput>(kRate, 2));
+  std::string error;
+  ASSERT_TRUE(reference.load(*two, error)) << error;
+
+  struct Case {
+    const char* name;
+    std::shared_ptr<SoundBank> renderedFrom;
+    int rate;
+  };
+  const Case cases[] = {{"at the output's rate", two, kRate},
+                        {"at another rate", two, 2 * kRate},
+                        {"for another bank", one, kRate},
+                        {"not at all", nullptr, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderedSounds ahead;
+    if (c.renderedFrom) {
+      ASSERT_TRUE(renderSounds(*c.renderedFrom, c.rate, ahead, error)) << error;
+    }
+    Audio audio(std::make_unique<NullAudioOutput>(kRate, 2));
+    ASSERT_TRUE(audio.load(*two, std::move(ahead), error)) << error;
+    for (const char* name : {"beep", "climb"}) {
+      EXPECT_EQ(audio.samples(name), reference.samples(name)) << name;
+    }
+  }
+}
+
+TEST(Audio, RenderingAheadRefusesTheBankByTheSoundThatCannotBeMade) {
+  RenderedSounds ahead;
+  ahead.sampleRate = 123;
+  std::string error;
+  EXPECT_FALSE(renderSounds(*bank(kTwoSounds), 4000, ahead, error));
+  EXPECT_EQ(error, "sound \"beep\": sample rate 4000 is outside 8000 to 192000 Hz");
+  EXPECT_EQ(ahead.sampleRate, 123) << "what it was given is left as it was";
+}
+
+}  // namespace
+}  // namespace engine
