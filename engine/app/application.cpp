@@ -64,8 +64,12 @@ constexpr int kExitBadInput = 2;
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 #if defined(__EMSCRIPTEN__)
 constexpr const char* kWindowedHost = "browser";
+// A phone's browser draws with whatever GPU it has, often a weak one, and a headless browser
+// with a software renderer: the page defaults to the look that holds its frame rate there.
+constexpr RenderQuality kDefaultQuality = RenderQuality::Low;
 #else
 constexpr const char* kWindowedHost = "window";
+constexpr RenderQuality kDefaultQuality = RenderQuality::High;
 #endif
 
 // SDL falls back to drivers that show nothing when no display server is reachable, and
@@ -302,8 +306,11 @@ std::optional<int> Application::State::openInputs() {
   std::string settingsError;
   GraphicsSettings graphics =
       loadGraphicsSettings((fs::path(dataDir) / "settings.json").string(), settingsError);
-  if (!settingsError.empty()) recoverable(settingsError + " (drawing at high quality)");
-  quality = options.quality.value_or(graphics.quality.value_or(RenderQuality::High));
+  if (!settingsError.empty()) {
+    recoverable(fmt::format("{} (drawing at {} quality)", settingsError,
+                            kDefaultQuality == RenderQuality::Low ? "low" : "high"));
+  }
+  quality = options.quality.value_or(graphics.quality.value_or(kDefaultQuality));
   return std::nullopt;
 }
 
@@ -406,12 +413,10 @@ std::optional<int> Application::State::openWindow() {
   wo.title = hooks.windowTitle;
   wo.hidden = options.headless;
   wo.targetFrameRate = options.headless ? 0 : options.frameRate;
-#if !defined(__EMSCRIPTEN__)
-  // A window's frames are drawn straight into its buffer, multisampled by the window at
-  // quality high; a run that reads its frames back (screenshots) keeps the frame target,
-  // which holds the frame after the swap.
+  // A window's frames are drawn straight into its buffer (in the browser, the canvas's),
+  // multisampled by the window at quality high; a run that reads its frames back
+  // (screenshots) keeps the frame target, which holds the frame after the swap.
   drawToWindow = !options.headless && options.screenshot.empty();
-#endif
   wo.depthAndStencil = drawToWindow;
   wo.samples = drawToWindow ? rendererOptionsFor(quality).msaaSamples : 1;
   window = Window::create(wo, error);

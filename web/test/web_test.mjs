@@ -3,7 +3,8 @@
 //   1. an input script played in the page gives the same event log (minus "t") as the same
 //      script in the native headless program;
 //   2. the main menu is drawn (a screenshot that is not one flat colour);
-//   3. what the first run saved is read back after a reload of the page.
+//   3. what the first run saved is read back after a reload of the page;
+//   4. the page draws at quality low into a buffer of at most 1.5 pixels per CSS pixel.
 // Prints the figures of the run (page start, frames a second) and, with --shot FILE, keeps
 // the main menu's screenshot.
 //
@@ -164,6 +165,9 @@ try {
   check("the run reached the main menu and a level",
         a.some((e) => e.event === "menu_shown" && e.menu === "MainMenu") &&
         a.some((e) => e.event === "scene_loaded" && e.index > 0));
+  // The page draws at quality low unless its address asks otherwise.
+  check("the page draws at quality low by default",
+        webLog.some((e) => e.event === "log" && / starting \(browser, .*, low quality\)$/.test(e.message || "")));
   const writes = new Map();
   for (const e of webLog) if (e.event === "kv_write") writes.set(e.key, e.value);
   check("the run saved values", writes.size > 0, `${writes.size} keys`);
@@ -205,6 +209,11 @@ try {
 
   // A finger on the screen starts the run, as on a phone.
   const box = await page.$eval("#canvas", (c) => { const r = c.getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; });
+  // On this doubled-density screen the drawing buffer has 1.5 pixels per CSS pixel, not 2.
+  const buffer = await page.$eval("#canvas", (c) => [c.width, c.height]);
+  check("the drawing buffer is capped at 1.5 pixels per CSS pixel",
+        Math.abs(buffer[0] - box[2] * 1.5) <= 1 && Math.abs(buffer[1] - box[3] * 1.5) <= 1,
+        `${buffer[0]} × ${buffer[1]} for ${box[2]} × ${box[3]} CSS pixels`);
   await page.touchscreen.tap(box[0] + box[2] * 0.5, box[1] + box[3] * 0.6);
   let started = false;
   for (let i = 0; i < 100 && !started; ++i) {
