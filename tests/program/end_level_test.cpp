@@ -88,15 +88,28 @@ namespace {
 
 struct DanceFinishTest : EndLevelTest {
   int cashAt(size_t until) const { return stored("CashAmount", until); }
+  // Level 1 to its dance stage, the swipe across the dancers at frame 2650, then `moreEvents`
+  // (script entries, each led by a comma); `quickAdvert`: the level-end interstitial is ready
+  // at once and shows for half a second.
+  void playLevelOne(const std::string& moreEvents, bool quickAdvert) {
+    const std::string script = R"({"events": [{"frame": 420, "tap": [0.5, 0.4]},
+        {"frame": 2650, "drag": {"from": [0.01, 0.6], "to": [0.75, 0.63], "frames": 40}})" +
+                               moreEvents + "]}";
+    std::vector<std::string> options = {"--level", "1"};
+    if (quickAdvert) {
+      for (const std::string& o :
+           sdkOptions(R"({"interstitialReadyAfter": 0, "advertDuration": 0.5})"))
+        options.push_back(o);
+    }
+    runHeadless(script, 3300, options);
+  }
 };
 
 TEST_F(DanceFinishTest, ASwipeCollectsTheDancersForTheirDiamondsThenTheThemeUnlockerEndsTheLevel) {
   // Level 1 ends on the dance stage: ten of the eleven hoops a run left alone brings are
   // thrown at three dancers; a swipe across the stage collects all three.
-  const std::string script = R"({"events": [{"frame": 420, "tap": [0.5, 0.4]},
-      {"frame": 2650, "drag": {"from": [0.01, 0.6], "to": [0.75, 0.63], "frames": 40}},
-      {"frame": 2900, "tap": [0.5, 0.198]}, {"frame": 2960, "tap": [0.5, 0.323]}]})";
-  runHeadless(script, 3300, {"--level", "1"});
+  playLevelOne(R"(, {"frame": 2900, "tap": [0.5, 0.198]}, {"frame": 2960, "tap": [0.5, 0.323]})",
+               false);
   auto finish = find("player_mode", "mode", "DanceFinish");
   ASSERT_TRUE(finish);
   const int hoops = events[*finish]["hoops"];
@@ -129,15 +142,10 @@ TEST_F(DanceFinishTest, AfterTenLevelsTheContinueButtonBringsTheInterstitialThen
   // A player with ten levels behind them: the dance finish ends on the game menu's continue
   // button instead of the theme unlocker.
   ASSERT_TRUE(program::writePlayerData(path("data"), 10));
-  const std::string script = R"({"events": [{"frame": 420, "tap": [0.5, 0.4]},
-      {"frame": 2650, "drag": {"from": [0.01, 0.6], "to": [0.75, 0.63], "frames": 40}},
-      {"frame": 2900, "tap": [0.5, 0.198]},
+  playLevelOne(R"(, {"frame": 2900, "tap": [0.5, 0.198]},
       {"after": "EndLevelMenu", "frame": 30, "tap": )" +
-                             std::string(kClaim) + "}]}";
-  std::vector<std::string> options = {"--level", "1"};
-  for (const std::string& o : sdkOptions(R"({"interstitialReadyAfter": 0, "advertDuration": 0.5})"))
-    options.push_back(o);
-  runHeadless(script, 3300, options);
+                   std::string(kClaim) + "}",
+               true);
   auto finish = find("player_mode", "mode", "DanceFinish");
   ASSERT_TRUE(finish);
   // The continue tap asks for the level-end interstitial; the menu comes once it has closed.
@@ -171,13 +179,8 @@ TEST_F(DanceFinishTest, AfterTenLevelsTheContinueButtonBringsTheInterstitialThen
 TEST_F(DanceFinishTest, ASecondContinueTapDuringTheAdvertOpensNothingMore) {
   ASSERT_TRUE(program::writePlayerData(path("data"), 10));
   // The second tap comes while the half-second interstitial shows.
-  const std::string script = R"({"events": [{"frame": 420, "tap": [0.5, 0.4]},
-      {"frame": 2650, "drag": {"from": [0.01, 0.6], "to": [0.75, 0.63], "frames": 40}},
-      {"frame": 2900, "tap": [0.5, 0.198]}, {"frame": 2912, "tap": [0.5, 0.198]}]})";
-  std::vector<std::string> options = {"--level", "1"};
-  for (const std::string& o : sdkOptions(R"({"interstitialReadyAfter": 0, "advertDuration": 0.5})"))
-    options.push_back(o);
-  runHeadless(script, 3300, options);
+  playLevelOne(R"(, {"frame": 2900, "tap": [0.5, 0.198]}, {"frame": 2912, "tap": [0.5, 0.198]})",
+               true);
   auto finish = find("player_mode", "mode", "DanceFinish");
   ASSERT_TRUE(finish);
   int interstitials = 0, menus = 0, giftFills = 0;
