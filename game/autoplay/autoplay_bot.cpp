@@ -92,6 +92,8 @@ constexpr float kPickupReach = 0.45f;
 constexpr float kBodyHeight = 1.9f;
 // Seconds between rescans of the scene for things that come and go.
 constexpr int64_t kRescanFrames = 20;
+// The frame time the steering's gain is tuned at; slower frames get a share of it.
+constexpr float kSteeringFrame = 1.0f / 60.0f + 1e-4f;
 
 // The buttons it presses, by their objects' names in the boot scene, in order of
 // preference when several show at once: the follow-ups of a finish (the game menu's and the
@@ -781,7 +783,12 @@ void AutoplayBot::steerTowards(Player& player, float targetOffset,
   PlayerKeyboardInput* input = player.PlayerInput();
   const SplineFollower* follower = input->pathFollower();
   const float error = targetOffset - follower->SplineOffset();
-  const float drag = steering::dragFor(error * 0.4f, input->tuning());
+  // A frame's drag is added to the offset at every physics step of the frame, so a slow
+  // frame steers several times over: the correction is spread over the frame's time, or a
+  // device drawing 20 frames a second overshoots each lane and sways off a beam.
+  const float dt = engine::Time::deltaTime();
+  const float share = dt > kSteeringFrame ? kSteeringFrame / dt : 1.0f;
+  const float drag = steering::dragFor(error * 0.4f * share, input->tuning());
   if (std::abs(drag) < 1e-5f) return;
   const float x = _finger.x + drag;
   if (x < 0.05f || x > 0.95f) {

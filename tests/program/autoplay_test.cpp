@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The bot from outside: a seed gives one run, its recording replays without it, its options
-// are checked, it passes the movers of the last levels unhit, and a window left alone on the
-// main menu starts playing by itself, on a demo that saves nothing.
+// are checked, it passes the movers of the last levels unhit (at a slow device's frame rate
+// too), and a window left alone on the main menu starts playing by itself, on a demo that
+// saves nothing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -151,6 +152,39 @@ TEST_F(AutoplayTest, TheBotTimesPendulumsAndWeavesTheGauntletWithoutAHit) {
       }
       EXPECT_TRUE(passed) << "level " << level << ", seed " << seed << " was not passed";
     }
+  }
+}
+
+TEST_F(AutoplayTest, OnASlowDeviceTheBotStillPassesBeamsAndMoversUnhit) {
+  // A frame's drag is added at every physics step of the frame: at 15 or 20 frames a second
+  // the bot's steering, tuned at 60, overshot until it swayed off beams and into movers.
+  // The frames' times come from a recording's header, as a slow windowed session leaves them.
+  struct Case {
+    const char* level;
+    const char* frameTime;
+    int seed;
+  };
+  for (const Case& c : {Case{"1", "0.05", 1}, Case{"5", "0.05", 1}, Case{"3", "0.0667", 2},
+                        Case{"5", "0.0667", 2}, Case{"11", "0.0667", 2}}) {
+    const std::string name = fmt::format("slow-{}-{}", c.level, c.frameTime);
+    program::writeFile(path(name + ".json"),
+                       fmt::format(R"({{"recording": {{"build": "another", "frames": 2400,
+                                   "frameTimes": [{}], "options": ["--level", "{}"]}},
+                                   "events": []}})",
+                                   c.frameTime, c.level));
+    auto r = program::run({"--headless", "--force-replay", "--input-script", path(name + ".json"),
+                           "--autoplay", std::to_string(c.seed), "--autoplay-levels", "1",
+                           "--data-dir", path(name + ".data"), "--event-log", path(name + ".jsonl"),
+                           "--assets", assetsDir()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    bool passed = false;
+    for (const json& e : withoutTime(name + ".jsonl")) {
+      passed |= e["event"] == "kv_write" && e["key"] == fmt::format("Level_{}", c.level);
+      EXPECT_FALSE(e["event"] == "obstacle" && e["outcome"] == "hit") << name << ": " << e.dump();
+      EXPECT_FALSE(e["event"] == "player_mode" && e["mode"] == "Fallen")
+          << name << ": " << e.dump();
+    }
+    EXPECT_TRUE(passed) << name << " was not passed";
   }
 }
 
