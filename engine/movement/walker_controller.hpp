@@ -87,6 +87,9 @@ class WalkerController final : public Component {
   float verticalSpeed() const;
   // The ground velocity the inputs asked for at the last step.
   const Vector3& desiredVelocity() const { return _desiredVelocity; }
+  // The horizontal unit axes the inputs are read along: the camera's when one is set, else
+  // this object's own (so a walker placed turned reads its inputs turned).
+  void movementAxes(Vector3& forward, Vector3& right) const;
 
  protected:
   void awake() override;
@@ -101,7 +104,6 @@ class WalkerController final : public Component {
     Vector3 normal{0, 1, 0};
   };
   GroundHit checkGround(const Vector3& feet, const Vector3& forward, const Vector3& right) const;
-  void movementAxes(Vector3& forward, Vector3& right) const;
 
   Ref<Rigidbody> _rigidbody;
   Ref<WalkerInputSource> _inputSource;

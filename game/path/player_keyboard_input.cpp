@@ -133,14 +133,14 @@ void PlayerKeyboardInput::lateUpdate() {
 float PlayerKeyboardInput::GetHorizontalMovementInput() {
   if (!_isActive || _onlyForwardMovementActivated) return 0.0f;
   if (engine::Transform* target = _targetToFollow.get()) {
-    return engine::normalizeSafe(target->position() - transform().position()).x;
+    return inMovementAxes(engine::normalizeSafe(target->position() - transform().position())).x;
   }
   SplineFollower* follower = _pathFollower.get();
   if (follower && follower->SplineTime() < 1.0f) {
     // Added at every physics step: a frame with two steps moves the offset twice.
     follower->setOffset(std::clamp(_horizontalMovement + follower->SplineOffset(), -_clampXPosition,
                                    _clampXPosition));
-    return follower->SplineDirectionWithOffset().x;
+    return inMovementAxes(follower->SplineDirectionWithOffset()).x;
   }
   return directHorizontalInput();
 }
@@ -169,8 +169,10 @@ float PlayerKeyboardInput::GetVerticalMovementInput() {
   if (!_isActive) return 0.0f;
   engine::Transform* target = _targetToFollow.get();
   SplineFollower* follower = _pathFollower.get();
-  if (follower && !target) return follower->SplineDirectionWithOffset().z;
-  if (target) return engine::normalizeSafe(target->position() - transform().position()).z;
+  if (follower && !target) return inMovementAxes(follower->SplineDirectionWithOffset()).y;
+  if (target) {
+    return inMovementAxes(engine::normalizeSafe(target->position() - transform().position())).y;
+  }
   return _autoForwardMovement ? 1.0f : _forwardMovement;
 }
 

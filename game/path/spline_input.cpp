@@ -145,20 +145,24 @@ engine::Vector3 SplineInput::flatDirectionToTarget(const engine::Transform& targ
 
 float SplineInput::GetHorizontalMovementInput() {
   if (!_isActive) return 0.0f;
-  if (engine::Transform* target = _targetToFollow.get()) return flatDirectionToTarget(*target).x;
+  if (engine::Transform* target = _targetToFollow.get()) {
+    return inMovementAxes(flatDirectionToTarget(*target)).x;
+  }
   SplineFollower* follower = _splineFollower.get();
   if (!follower) return _horizontalMovement;
   // No end-of-path test here: offset steering carries on past the end.
   const float clamp = settings().ClampOffset;
   follower->setOffset(std::clamp(_horizontalMovement + follower->SplineOffset(), -clamp, clamp));
-  return follower->SplineDirectionWithOffset().x;
+  return inMovementAxes(follower->SplineDirectionWithOffset()).x;
 }
 
 float SplineInput::GetVerticalMovementInput() {
   if (!_isActive) return 0.0f;
-  if (engine::Transform* target = _targetToFollow.get()) return flatDirectionToTarget(*target).z;
+  if (engine::Transform* target = _targetToFollow.get()) {
+    return inMovementAxes(flatDirectionToTarget(*target)).y;
+  }
   if (SplineFollower* follower = _splineFollower.get()) {
-    return follower->SplineDirectionWithOffset().z;
+    return inMovementAxes(follower->SplineDirectionWithOffset()).y;
   }
   return settings().AutoForwardMovement ? 1.0f : _forwardMovement;
 }

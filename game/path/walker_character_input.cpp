@@ -2,7 +2,9 @@
 // Start-up shared by every input source.
 #include "game/path/walker_character_input.hpp"
 
+#include "engine/core/game_object.hpp"
 #include "engine/data/type_registry.hpp"
+#include "engine/movement/walker_controller.hpp"
 
 namespace game {
 
@@ -15,6 +17,15 @@ void WalkerCharacterInput::reflect(engine::TypeBuilder<WalkerCharacterInput>& t)
 void WalkerCharacterInput::start() {
   if (_activateAtStart) activate(true);
   virtualStart();
+}
+
+engine::Vector2 WalkerCharacterInput::inMovementAxes(const engine::Vector3& world) {
+  if (!_walker) _walker = getComponentInParent<engine::WalkerController>(true);
+  engine::WalkerController* walker = _walker.get();
+  if (!walker) return {world.x, world.z};
+  engine::Vector3 forward, right;
+  walker->movementAxes(forward, right);
+  return {glm::dot(world, right), glm::dot(world, forward)};
 }
 
 }  // namespace game
