@@ -208,6 +208,7 @@ void GameController::nextLevel() {
 }
 
 void GameController::haptic(engine::HapticPattern pattern) {
+  if (_demoRunning) return;
   if (_settings && _settings->Vibration()) engine::Haptics::current().play(pattern);
 }
 

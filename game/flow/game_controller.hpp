@@ -42,7 +42,8 @@ class GameController : public engine::Component {
   ADManager* ADManagerObject() const;
   ::game::CameraManager* CameraManager() const;
 
-  // Plays the pattern only while the stored vibration setting is on.
+  // Plays the pattern only while the stored vibration setting is on, and never during a
+  // demo: the device is in nobody's hand, or in the hand of somebody who has not touched it.
   void haptic(engine::HapticPattern pattern);
   // Reloads the level that was loaded last, reported as a failed attempt.
   void restartLevel();
@@ -54,7 +55,7 @@ class GameController : public engine::Component {
 
   bool DebugMode() const { return _debugMode; }
   // While a demo plays for nobody (the attract mode): its runs are not the player's, so
-  // nothing reports them and no advert is shown to an empty room.
+  // nothing reports them, no advert is shown to an empty room and nothing vibrates.
   bool DemoRunning() const { return _demoRunning; }
   void setDemoRunning(bool running) { _demoRunning = running; }
   bool LevelSceneIsLoaded() const { return _levelSceneIsLoaded; }

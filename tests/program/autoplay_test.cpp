@@ -215,7 +215,7 @@ TEST_F(AutoplayTest, AnAttractRunLeavesTheSavedProgressAsItWas) {
     ASSERT_TRUE(store);
     const std::map<std::string, int> player{{"globalSettingsInitialized", 1},
                                             {"soundOn", 1},
-                                            {"vibrationOn", 0},
+                                            {"vibrationOn", 1},
                                             {"currentLevel", 1},
                                             {"totalLevelsPassed", 10},
                                             {"CashAmount", 77},
@@ -239,6 +239,8 @@ TEST_F(AutoplayTest, AnAttractRunLeavesTheSavedProgressAsItWas) {
     ended |= e["event"] == "menu_shown" && e["menu"] == "EndLevelMenu";
     // The demo's run is not the player's: nothing reports it, and no advert plays for nobody.
     EXPECT_FALSE(e["event"] == "analytics" && e["call"] == "progression") << e.dump();
+    // Vibration is on, and the device is in nobody's hand.
+    EXPECT_NE(e["event"], "haptic") << e.dump();
     if (e["event"] == "publisher") {
       for (const char* call : {"missionStarted", "levelUp", "showInterstitial", "showRewarded"})
         EXPECT_NE(e["call"], call) << e.dump();

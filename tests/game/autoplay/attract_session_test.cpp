@@ -12,6 +12,7 @@
 #include "engine/data/scene_loader.hpp"
 #include "engine/platform/app_info.hpp"
 #include "engine/platform/recording_analytics_sdk.hpp"
+#include "engine/platform/recording_haptics.hpp"
 #include "engine/platform/recording_publisher_sdk.hpp"
 #include "engine/platform/scoped_current.hpp"
 #include "engine/storage/memory_key_value_store.hpp"
@@ -27,14 +28,16 @@ namespace {
 
 // A boot scene with the controller alone (no manager to wait for) and one level.
 struct AttractSessionTest : ::testing::Test {
-  engine::MemoryKeyValueStore store{
-      engine::MemoryKeyValueStore::Values{{"globalSettingsInitialized", 1}, {"CashAmount", 40}}};
+  engine::MemoryKeyValueStore store{engine::MemoryKeyValueStore::Values{
+      {"globalSettingsInitialized", 1}, {"vibrationOn", 1}, {"CashAmount", 40}}};
   engine::RecordingPublisherSdk publisher;
   engine::RecordingAnalyticsSdk analytics;
   engine::FixedAppInfo app{"2.1.0"};
   engine::ScopedCurrent<engine::PublisherSdk> s1{publisher};
   engine::ScopedCurrent<engine::AnalyticsSdk> s2{analytics};
   engine::ScopedCurrent<engine::AppInfo> s3{app};
+  engine::RecordingHaptics haptics;
+  engine::ScopedCurrent<engine::Haptics> s4{haptics};
   engine::test::TestWorld world;
   int loads = 0;
   engine::ScopedConnection counting;
@@ -107,6 +110,29 @@ TEST_F(AttractSessionTest, ADemoThatChangedNothingHandsBackAtOnceWithoutAReload)
   world.tick();
   EXPECT_EQ(loads, 2) << "a write is a change even where nothing showed it";
   EXPECT_EQ(store.getInt("CashAmount"), 40);
+}
+
+TEST_F(AttractSessionTest, NothingVibratesFromTheDemosStartUntilThePlayersLevelIsBack) {
+  game::GameController& controller = *game::GameController::Instance();
+  controller.haptic(engine::HapticPattern::Success);
+  ASSERT_EQ(haptics.played().size(), 1u) << "vibration is on for the player";
+  haptics.clear();
+
+  game::AttractSession session;
+  session.begin();
+  controller.haptic(engine::HapticPattern::LightImpact);
+  KeyValueStore::current()->setInt("CashAmount", 120);
+  session.end(true);
+  // The demo's level still plays out until it is unloaded.
+  controller.haptic(engine::HapticPattern::Failure);
+  EXPECT_TRUE(haptics.played().empty());
+
+  world.tick();
+  ASSERT_FALSE(session.Active());
+  controller.haptic(engine::HapticPattern::MediumImpact);
+  EXPECT_EQ(haptics.played(),
+            std::vector<engine::HapticPattern>{engine::HapticPattern::MediumImpact})
+      << "the player's own game vibrates again";
 }
 
 TEST_F(AttractSessionTest, TheProgramEndingDuringADemoKeepsNothingOfIt) {
