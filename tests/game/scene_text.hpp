@@ -3,6 +3,7 @@
 // registered, so game tests set components up by their file fields as designers do.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -10,6 +11,9 @@
 #include <vector>
 
 #include "engine/app/type_registration.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/scene_manager.hpp"
 #include "engine/data/scene_loader.hpp"
 #include "game/game_registration.hpp"
 
@@ -23,6 +27,29 @@ inline bool buildSceneText(const std::string& text,
   engine::Json doc;
   return engine::SceneLoader::parse(text, "scenes/test.json", doc, error) &&
          engine::SceneLoader::build(doc, "scenes/test.json", roots, error);
+}
+
+// Builds `text` and puts its roots in the active scene, in the file's order. Text that does
+// not build fails the test and gives no roots.
+inline std::vector<engine::GameObject*> loadSceneText(const std::string& text) {
+  std::vector<std::unique_ptr<engine::GameObject>> roots;
+  std::string error;
+  if (!buildSceneText(text, roots, error)) {
+    ADD_FAILURE() << error;
+    return {};
+  }
+  std::vector<engine::GameObject*> out;
+  for (auto& r : roots) out.push_back(engine::SceneManager::activeScene().adopt(std::move(r)));
+  return out;
+}
+
+// Text the loader must refuse whole: nothing is built, and the error names `fragment`.
+inline void expectSceneTextRefused(const std::string& text, const std::string& fragment) {
+  std::vector<std::unique_ptr<engine::GameObject>> roots;
+  std::string error;
+  EXPECT_FALSE(buildSceneText(text, roots, error)) << text;
+  EXPECT_NE(error.find(fragment), std::string::npos) << error;
+  EXPECT_TRUE(roots.empty());
 }
 
 }  // namespace game::test

@@ -294,13 +294,10 @@ TEST(HoopsRotationPoint, AFixedAxisKeepsTheHoopsLevelWhateverTheBoneDoes) {
 
 TEST(HoopRotator, SpinsAboutItsOwnVerticalWhileActive) {
   engine::test::TestWorld world;
-  std::vector<std::unique_ptr<engine::GameObject>> roots;
-  std::string error;
-  ASSERT_TRUE(game::test::buildSceneText(R"({"objects": [{"name": "R", "rotation": [0, 0, 90],
-      "components": [{"type": "HoopRotator", "fields": {"_rotationSpeed": 120}}]}]})",
-                                         roots, error))
-      << error;
-  engine::GameObject* r = engine::SceneManager::activeScene().adopt(std::move(roots[0]));
+  const auto roots = game::test::loadSceneText(R"({"objects": [{"name": "R", "rotation": [0, 0, 90],
+      "components": [{"type": "HoopRotator", "fields": {"_rotationSpeed": 120}}]}]})");
+  ASSERT_EQ(roots.size(), 1u);
+  engine::GameObject* r = roots[0];
   auto* rotator = r->getComponent<game::HoopRotator>();
   world.tick(30);
   const engine::Quaternion spun = r->transform().localRotation();

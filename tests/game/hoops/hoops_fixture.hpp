@@ -77,13 +77,9 @@ struct Carrier {
         std::to_string(c.rightHand) + R"(, "RotationPoint": {"ref": 30}})" + controller +
         R"(}}], "children": [)" + pointObject("Spine", 10) + "," + pointObject("LeftHand", 20) +
         "," + pointObject("RightHand", 30) + "]}]}";
-    std::vector<std::unique_ptr<engine::GameObject>> roots;
-    std::string error;
-    if (!game::test::buildSceneText(text, roots, error)) {
-      ADD_FAILURE() << error;
-      return;
-    }
-    root = engine::SceneManager::activeScene().adopt(std::move(roots.at(0)));
+    const auto roots = game::test::loadSceneText(text);
+    if (roots.empty()) return;
+    root = roots[0];
     hoops = root->getComponent<game::HoopsController>();
     spine = root->transform().find("Spine")->gameObject().getComponent<game::HoopsRotationPoint>();
     left =

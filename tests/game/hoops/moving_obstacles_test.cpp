@@ -26,17 +26,12 @@ struct Motion {
   // turned, so that the motion is seen to be in the parent's space.
   explicit Motion(const std::string& object) {
     world.engine().addModule<engine::TweenModule>();
-    std::vector<std::unique_ptr<engine::GameObject>> built;
-    std::string error;
     const std::string text = R"({"objects": [{"name": "Parent", "position": [10, 0, 5],
         "rotation": [0, 90, 0], "children": [)" +
                              object + "]}]}";
-    if (!game::test::buildSceneText(text, built, error)) {
-      ADD_FAILURE() << error;
-      return;
-    }
-    engine::GameObject* parent = engine::SceneManager::activeScene().adopt(std::move(built[0]));
-    this->object = &parent->transform().getChild(0)->gameObject();
+    const auto roots = game::test::loadSceneText(text);
+    if (roots.empty()) return;
+    this->object = &roots[0]->transform().getChild(0)->gameObject();
   }
   // Runs to `seconds` after the motion was built.
   void runTo(double seconds) {

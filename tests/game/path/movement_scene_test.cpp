@@ -63,14 +63,10 @@ const char* kScene = R"({"objects": [
 TEST(MovementScene, ComponentsAreBuiltFromTheFieldNames) {
   engine::test::TestWorld world;
   world.engine().addModule<engine::TweenModule>();
-  std::vector<std::unique_ptr<engine::GameObject>> roots;
-  std::string error;
-  ASSERT_TRUE(game::test::buildSceneText(kScene, roots, error)) << error;
+  const auto roots = game::test::loadSceneText(kScene);
   ASSERT_EQ(roots.size(), 3u);
-  engine::Scene& scene = engine::SceneManager::activeScene();
-  scene.adopt(std::move(roots[0]));
-  engine::GameObject* runner = scene.adopt(std::move(roots[1]));
-  engine::GameObject* shadow = scene.adopt(std::move(roots[2]));
+  engine::GameObject* runner = roots[1];
+  engine::GameObject* shadow = roots[2];
 
   auto* movement = runner->getComponent<game::PlayerMovementController>();
   ASSERT_NE(movement, nullptr);
@@ -145,13 +141,7 @@ TEST(MovementScene, BadFieldValuesAreRefusedByName) {
       {R"({"objects": [{"name": "R", "components": [{"type": "DirectionProvider"}]}]})",
        "DirectionProvider"},
   };
-  for (const auto& c : cases) {
-    std::vector<std::unique_ptr<engine::GameObject>> roots;
-    std::string error;
-    EXPECT_FALSE(game::test::buildSceneText(c.text, roots, error)) << c.text;
-    EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
-    EXPECT_TRUE(roots.empty());
-  }
+  for (const auto& c : cases) game::test::expectSceneTextRefused(c.text, c.fragment);
 }
 
 }  // namespace

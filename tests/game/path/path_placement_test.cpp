@@ -65,13 +65,9 @@ TEST(PathRow, EachPatternPutsItsCopiesWhereTheDesignerDrewThem) {
       {"name": "Row", "components": [{"type": "PathRow", "fields": {
         "_template": "prefabs/level/spawn_point", )" +
                              std::string(c.fields) + R"(}}]}]})";
-    std::vector<std::unique_ptr<GameObject>> roots;
-    std::string error;
-    ASSERT_TRUE(game::test::buildSceneText(text, roots, error)) << error;
-    engine::Scene& scene = engine::SceneManager::activeScene();
-    scene.adopt(std::move(roots[0]));
-    scene.adopt(std::move(roots[1]));
-    GameObject* row = scene.adopt(std::move(roots[2]));
+    const auto roots = game::test::loadSceneText(text);
+    ASSERT_EQ(roots.size(), 3u);
+    GameObject* row = roots[2];
     ASSERT_EQ(row->transform().childCount(), c.expected.size());
     for (size_t i = 0; i < c.expected.size(); ++i) {
       const engine::Transform* copy = row->transform().getChild(i);
@@ -105,12 +101,9 @@ TEST(PathPlacement, PutsItsObjectAtTheDistanceOffsetAndHeightAsked) {
       {"name": "Thing", "position": [7, 2, 7], "components": [{"type": "PathPlacement",
         "fields": {"_path": {"ref": 1}, )" +
                              std::string(c.fields) + R"(}}]}]})";
-    std::vector<std::unique_ptr<GameObject>> roots;
-    std::string error;
-    ASSERT_TRUE(game::test::buildSceneText(text, roots, error)) << error;
-    engine::Scene& scene = engine::SceneManager::activeScene();
-    scene.adopt(std::move(roots[0]));
-    GameObject* thing = scene.adopt(std::move(roots[1]));
+    const auto roots = game::test::loadSceneText(text);
+    ASSERT_EQ(roots.size(), 2u);
+    GameObject* thing = roots[1];
     const Vector3 at = thing->transform().position();
     EXPECT_LT(glm::length(at - c.expected), 1e-3f) << at.x << " " << at.y << " " << at.z;
     // It faces along the path, level even on the climb.
@@ -134,13 +127,10 @@ class PathSectionTest : public testing::Test {
                              section + R"(}},
         {"type": "RoadMeshGenerator", "fields": {"_path": {"ref": 2}, "_roadWidth": 2,
                                                  "_thickness": 0}}]}]})";
-    std::vector<std::unique_ptr<GameObject>> roots;
-    std::string error;
-    EXPECT_TRUE(game::test::buildSceneText(text, roots, error)) << error;
+    const auto roots = game::test::loadSceneText(text);
     if (roots.size() != 2) return nullptr;
-    engine::Scene& scene = engine::SceneManager::activeScene();
-    track = scene.adopt(std::move(roots[0]))->getComponent<BezierPath>();
-    return scene.adopt(std::move(roots[1]));
+    track = roots[0]->getComponent<BezierPath>();
+    return roots[1];
   }
 
   engine::test::TestWorld world;

@@ -55,13 +55,9 @@ const char* kRunnerScene = R"({"objects": [
 
 TEST(PathScene, RunnerIsBuiltFromTheFieldNames) {
   engine::test::TestWorld world;
-  std::vector<std::unique_ptr<engine::GameObject>> roots;
-  std::string error;
-  ASSERT_TRUE(game::test::buildSceneText(kRunnerScene, roots, error)) << error;
+  const auto roots = game::test::loadSceneText(kRunnerScene);
   ASSERT_EQ(roots.size(), 2u);
-  engine::Scene& scene = engine::SceneManager::activeScene();
-  scene.adopt(std::move(roots[0]));
-  engine::GameObject* runner = scene.adopt(std::move(roots[1]));
+  engine::GameObject* runner = roots[1];
 
   auto* follower = runner->getComponent<game::SplineFollower>();
   auto* source = runner->getComponent<game::PlayerKeyboardInput>();
@@ -108,13 +104,7 @@ TEST(PathScene, BadFieldValuesAreRefusedByName) {
           "fields": {"_inputSettings": "../outside"}}]}]})",
        "_inputSettings"},
   };
-  for (const auto& c : cases) {
-    std::vector<std::unique_ptr<engine::GameObject>> roots;
-    std::string error;
-    EXPECT_FALSE(game::test::buildSceneText(c.text, roots, error)) << c.text;
-    EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
-    EXPECT_TRUE(roots.empty());
-  }
+  for (const auto& c : cases) game::test::expectSceneTextRefused(c.text, c.fragment);
 }
 
 }  // namespace

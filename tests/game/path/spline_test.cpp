@@ -195,12 +195,10 @@ TEST(TrackScene, ABorderWithoutATrackSaysSoAndBuildsNothing) {
   engine::test::TestWorld world;
   player_test::useGameLayers();
   engine::test::LogCapture log;
-  std::vector<std::unique_ptr<engine::GameObject>> built;
-  std::string error;
-  ASSERT_TRUE(game::test::buildSceneText(
-      R"({"objects": [{"prefab": "prefabs/track/spline_border", "name": "Stray"}]})", built, error))
-      << error;
-  for (auto& o : built) engine::SceneManager::activeScene().adopt(std::move(o));
+  ASSERT_EQ(game::test::loadSceneText(
+                R"({"objects": [{"prefab": "prefabs/track/spline_border", "name": "Stray"}]})")
+                .size(),
+            1u);
   world.tick();
   EXPECT_TRUE(log.contains("SplineBorder on \"Stray\": no Spline on it or above it"));
   engine::GameObject* stray = named("Stray");

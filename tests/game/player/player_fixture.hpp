@@ -75,15 +75,12 @@ struct PlayerRun {
     world.engine().addModule<engine::PhysicsWorld>();
     world.engine().addModule<engine::TweenModule>();
     useGameLayers();
-    std::vector<std::unique_ptr<engine::GameObject>> built;
-    std::string error;
-    listener =
-        engine::EventLog::addListener([this](const engine::EventLine& entry) { const engine::Json& j = entry.json(); events.push_back(j); });
-    if (!game::test::buildSceneText(text, built, error)) {
-      ADD_FAILURE() << error;
-      return;
-    }
-    for (auto& r : built) roots.push_back(engine::SceneManager::activeScene().adopt(std::move(r)));
+    listener = engine::EventLog::addListener([this](const engine::EventLine& entry) {
+      const engine::Json& j = entry.json();
+      events.push_back(j);
+    });
+    roots = game::test::loadSceneText(text);
+    if (roots.empty()) return;
     player = engine::findObjectOfType<game::Player>();
     world.tick();  // the first frame: the skin goes on with one hoop
   }

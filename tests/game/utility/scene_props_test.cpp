@@ -36,14 +36,7 @@ struct ScenePropsTest : ::testing::Test {
   }
 
   // Builds scene text as the level loader does and puts its roots in the scene.
-  std::vector<GameObject*> load(const std::string& text) {
-    std::string error;
-    std::vector<std::unique_ptr<GameObject>> roots;
-    EXPECT_TRUE(game::test::buildSceneText(text, roots, error)) << error;
-    std::vector<GameObject*> out;
-    for (auto& r : roots) out.push_back(SceneManager::activeScene().adopt(std::move(r)));
-    return out;
-  }
+  std::vector<GameObject*> load(const std::string& text) { return game::test::loadSceneText(text); }
 
   // A one-second burst: every particle lives 0.5 s.
   ParticleSystem& burst(GameObject* o) {

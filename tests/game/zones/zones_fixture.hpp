@@ -26,12 +26,7 @@ struct ZonesTest : ::testing::Test {
   }
 
   std::vector<engine::GameObject*> load(const std::string& text) {
-    std::string error;
-    std::vector<std::unique_ptr<engine::GameObject>> roots;
-    EXPECT_TRUE(game::test::buildSceneText(text, roots, error)) << error;
-    std::vector<engine::GameObject*> out;
-    for (auto& r : roots) out.push_back(engine::SceneManager::activeScene().adopt(std::move(r)));
-    return out;
+    return game::test::loadSceneText(text);
   }
 };
 
