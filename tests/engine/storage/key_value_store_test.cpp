@@ -134,7 +134,8 @@ TYPED_TEST(KeyValueStoreContract, KeysAreTakenLiterally) {
 
 TYPED_TEST(KeyValueStoreContract, EveryWriteIsAnEvent) {
   std::vector<Json> events;
-  int id = EventLog::addListener([&](const EventLine& entry) { const Json& e = entry.json();
+  int id = EventLog::addListener([&](const EventLine& entry) {
+    const Json& e = entry.json();
     if (e["event"] == "kv_write") events.push_back(e);
   });
   KeyValueStore& s = this->store();
@@ -165,7 +166,10 @@ TEST(KeyValueStore, CurrentIsWhatTheProgramSet) {
 
 TEST(MemoryKeyValueStore, SeededValuesAreReadableAndNotLoggedAsWrites) {
   int writes = 0;
-  int id = EventLog::addListener([&](const EventLine& entry) { const Json& e = entry.json(); writes += e["event"] == "kv_write"; });
+  int id = EventLog::addListener([&](const EventLine& entry) {
+    const Json& e = entry.json();
+    writes += e["event"] == "kv_write";
+  });
   MemoryKeyValueStore store(MemoryKeyValueStore::Values{{"CashAmount", 40}});
   EventLog::removeListener(id);
   EXPECT_EQ(store.getInt("CashAmount"), 40);

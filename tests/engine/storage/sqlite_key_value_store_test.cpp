@@ -13,29 +13,14 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/event_log.hpp"
 #include "tests/engine/storage/temp_dir.hpp"
+#include "tests/support/event_capture.hpp"
 #include "tests/support/log_capture.hpp"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Collects "error" events for as long as it lives.
-class ErrorEvents {
- public:
-  ErrorEvents() {
-    _id = EventLog::addListener([this](const EventLine& entry) { const Json& e = entry.json();
-      if (e["event"] == "error") messages.push_back(e["message"].get<std::string>());
-    });
-  }
-  ~ErrorEvents() { EventLog::removeListener(_id); }
-  std::vector<std::string> messages;
-
- private:
-  int _id;
-};
 
 void rawExec(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
@@ -244,7 +229,7 @@ TEST_P(SqliteKeyValueStoreDamage, MovesTheFileAsideAndStartsFresh) {
   const std::string damaged = test::readBytes(path);
 
   test::LogCapture log;
-  ErrorEvents errors;
+  test::EventCapture errors("error");
   auto store = SqliteKeyValueStore::open(path);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->movedAsidePath(), path + ".corrupt-1");
@@ -253,8 +238,9 @@ TEST_P(SqliteKeyValueStoreDamage, MovesTheFileAsideAndStartsFresh) {
   const std::string warning = log.problems()[0];
   EXPECT_NE(warning.find(path), std::string::npos) << warning;
   EXPECT_NE(warning.find(GetParam().reasonFragment), std::string::npos) << warning;
-  ASSERT_EQ(errors.messages.size(), 1u);
-  EXPECT_EQ(errors.messages[0], warning);
+  const std::vector<std::string> messages = errors.values("message");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], warning);
 
   // The fresh store is empty, works, and keeps its values.
   EXPECT_FALSE(store->hasKey("key_0" + std::string(40, 'x')));
@@ -291,7 +277,7 @@ TEST(SqliteKeyValueStore, FallsBackToMemoryWhenNoFileCanBeCreated) {
   const std::string path = dir.file("blocker/prefs.sqlite3");
 
   test::LogCapture log;
-  ErrorEvents errors;
+  test::EventCapture errors("error");
   EXPECT_EQ(SqliteKeyValueStore::open(path), nullptr);
   auto store = SqliteKeyValueStore::openOrFallback(path);
   ASSERT_NE(store, nullptr);
@@ -299,9 +285,10 @@ TEST(SqliteKeyValueStore, FallsBackToMemoryWhenNoFileCanBeCreated) {
   store->setInt("soundOn", 1);
   EXPECT_EQ(store->getInt("soundOn"), 1);
 
-  ASSERT_EQ(errors.messages.size(), 2u);
-  EXPECT_NE(errors.messages[1].find(path), std::string::npos);
-  EXPECT_NE(errors.messages[1].find("in memory"), std::string::npos) << errors.messages[1];
+  const std::vector<std::string> messages = errors.values("message");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[1].find(path), std::string::npos);
+  EXPECT_NE(messages[1].find("in memory"), std::string::npos) << messages[1];
   ASSERT_EQ(log.problems().size(), 2u);
   EXPECT_EQ(log.lines().back().level, LogLevel::Error);
 }
@@ -342,14 +329,15 @@ TEST(SqliteKeyValueStore, AFullOrReadOnlyDiskKeepsTheSaveAndItsValues) {
     ASSERT_TRUE(readOnly ? disk.remount(true) : disk.fill());
 
     test::LogCapture log;
-    ErrorEvents errors;
+    test::EventCapture errors("error");
     auto store = SqliteKeyValueStore::openOrFallback(path);
     EXPECT_FALSE(store->isPersistent());
     EXPECT_EQ(store->getInt("CashAmount"), 90);
     EXPECT_EQ(store->getInt("Level_3"), 1);
     EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
-    ASSERT_EQ(errors.messages.size(), 1u);
-    EXPECT_NE(errors.messages[0].find("kept in memory"), std::string::npos) << errors.messages[0];
+    const std::vector<std::string> messages = errors.values("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("kept in memory"), std::string::npos) << messages[0];
     // The session goes on with its changes in memory.
     store->setInt("CashAmount", 95);
     EXPECT_EQ(store->getInt("CashAmount"), 95);

@@ -10,27 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/event_log.hpp"
 #include "tests/engine/storage/fake_web_storage.hpp"
+#include "tests/support/event_capture.hpp"
 
 namespace engine {
 namespace {
 
 constexpr const char* kPrefix = "hooprunner:";
-
-class ErrorEvents {
- public:
-  ErrorEvents() {
-    _id = EventLog::addListener([this](const EventLine& entry) { const Json& e = entry.json();
-      if (e["event"] == "error") messages.push_back(e["message"].get<std::string>());
-    });
-  }
-  ~ErrorEvents() { EventLog::removeListener(_id); }
-  std::vector<std::string> messages;
-
- private:
-  int _id;
-};
 
 class WebStorageStore : public ::testing::Test {
  protected:
@@ -75,11 +61,12 @@ TEST_F(WebStorageStore, ItemsThatAreNotIntegersAreNamedReadAsAbsentAndKeptUntilW
     _items->items["hooprunner:Bad_" + std::to_string(i)] = damaged[i];
   }
   _items->items["hooprunner:Good"] = "-42";
-  ErrorEvents errors;
+  test::EventCapture errors("error");
   auto store = open();
-  ASSERT_EQ(errors.messages.size(), damaged.size());
-  EXPECT_NE(errors.messages[1].find("\"hooprunner:Bad_1\" holds \"12abc\""), std::string::npos)
-      << errors.messages[1];
+  const std::vector<std::string> messages = errors.values("message");
+  ASSERT_EQ(messages.size(), damaged.size());
+  EXPECT_NE(messages[1].find("\"hooprunner:Bad_1\" holds \"12abc\""), std::string::npos)
+      << messages[1];
   EXPECT_EQ(store->getInt("Good"), -42);
   for (size_t i = 0; i < damaged.size(); ++i) {
     const std::string key = "Bad_" + std::to_string(i);
@@ -94,12 +81,13 @@ TEST_F(WebStorageStore, ARefusedWriteIsSaidOnceAndTheSessionKeepsEveryValue) {
   auto store = open();
   store->setInt("Cash", 10);
   _items->refuseWrites = "QuotaExceededError: the quota has been exceeded";
-  ErrorEvents errors;
+  test::EventCapture errors("error");
   store->setInt("Cash", 20);
   store->setInt("Sound", 1);
-  ASSERT_EQ(errors.messages.size(), 1u);
-  EXPECT_NE(errors.messages[0].find("QuotaExceededError"), std::string::npos);
-  EXPECT_NE(errors.messages[0].find("\"Cash\""), std::string::npos);
+  const std::vector<std::string> messages = errors.values("message");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("QuotaExceededError"), std::string::npos);
+  EXPECT_NE(messages[0].find("\"Cash\""), std::string::npos);
   EXPECT_FALSE(store->isPersistent());
   EXPECT_EQ(store->getInt("Cash"), 20);
   EXPECT_EQ(store->getInt("Sound"), 1);
@@ -111,10 +99,11 @@ TEST_F(WebStorageStore, ARefusedWriteIsSaidOnceAndTheSessionKeepsEveryValue) {
 TEST_F(WebStorageStore, WithoutStorageTheStoreWorksInMemoryAndSaysSo) {
   _items->available = false;
   _items->items["hooprunner:Cash"] = "5";
-  ErrorEvents errors;
+  test::EventCapture errors("error");
   auto store = open();
-  ASSERT_EQ(errors.messages.size(), 1u);
-  EXPECT_NE(errors.messages[0].find("not available"), std::string::npos);
+  const std::vector<std::string> messages = errors.values("message");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("not available"), std::string::npos);
   EXPECT_FALSE(store->isPersistent());
   store->setInt("Cash", 8);
   store->deleteAll();
