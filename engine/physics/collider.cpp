@@ -90,67 +90,28 @@ Vector3 Collider::closestPoint(const Vector3& point) const {
   return w->closestPoint(const_cast<Collider&>(*this), point);
 }
 
-void BoxCollider::setCenter(const Vector3& c) {
-  _center = c;
-  shapeChanged();
-}
-void BoxCollider::setSize(const Vector3& s) {
-  _size = s;
-  shapeChanged();
-}
 detail::ShapeDesc BoxCollider::shapeDesc() const {
-  detail::ShapeDesc d;
-  d.kind = detail::ShapeDesc::Kind::Box;
-  d.center = _center;
-  d.size = _size;
-  return d;
+  return {.kind = detail::ShapeDesc::Kind::Box, .center = _center, .size = _size};
 }
 
-void SphereCollider::setCenter(const Vector3& c) {
-  _center = c;
-  shapeChanged();
-}
-void SphereCollider::setRadius(float r) {
-  _radius = r;
-  shapeChanged();
-}
 detail::ShapeDesc SphereCollider::shapeDesc() const {
-  detail::ShapeDesc d;
-  d.kind = detail::ShapeDesc::Kind::Sphere;
-  d.center = _center;
-  d.radius = _radius;
-  return d;
+  return {.kind = detail::ShapeDesc::Kind::Sphere, .center = _center, .radius = _radius};
 }
 
-void CapsuleCollider::setCenter(const Vector3& c) {
-  _center = c;
-  shapeChanged();
-}
-void CapsuleCollider::setRadius(float r) {
-  _radius = r;
-  shapeChanged();
-}
-void CapsuleCollider::setHeight(float h) {
-  _height = h;
-  shapeChanged();
-}
 void CapsuleCollider::setDirection(int axis) {
   if (axis < 0 || axis > 2) {
     Log::error("CapsuleCollider on \"{}\": direction {} is not 0, 1 or 2", gameObject().name(),
                axis);
     return;
   }
-  _direction = axis;
-  shapeChanged();
+  setShapeValue(_direction, axis);
 }
 detail::ShapeDesc CapsuleCollider::shapeDesc() const {
-  detail::ShapeDesc d;
-  d.kind = detail::ShapeDesc::Kind::Capsule;
-  d.center = _center;
-  d.radius = _radius;
-  d.height = _height;
-  d.direction = _direction;
-  return d;
+  return {.kind = detail::ShapeDesc::Kind::Capsule,
+          .center = _center,
+          .radius = _radius,
+          .height = _height,
+          .direction = _direction};
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "engine/core/component.hpp"
 #include "engine/data/asset_ref.hpp"
@@ -32,7 +33,7 @@ struct ShapeDesc {
   float radius = 0.5f;
   float height = 2.0f;
   int direction = 1;
-  std::shared_ptr<const TriangleMesh> mesh;
+  std::shared_ptr<const TriangleMesh> mesh{};
 };
 }  // namespace detail
 
@@ -66,8 +67,14 @@ class Collider : public Component {
  protected:
   void onEnable() override;
   void onDisable() override;
-  // Setters of the shape's parameters call this so the world rebuilds the shape.
+  // Setters of the shape's parameters call this (through setShapeValue) so the world
+  // rebuilds the shape.
   void shapeChanged();
+  template <class T>
+  void setShapeValue(T& field, T value) {
+    field = std::move(value);
+    shapeChanged();
+  }
 
  private:
   friend class detail::WorldImpl;
@@ -81,9 +88,9 @@ class Collider : public Component {
 class BoxCollider final : public Collider {
  public:
   const Vector3& center() const { return _center; }
-  void setCenter(const Vector3& c);
+  void setCenter(const Vector3& c) { setShapeValue(_center, c); }
   const Vector3& size() const { return _size; }
-  void setSize(const Vector3& s);
+  void setSize(const Vector3& s) { setShapeValue(_size, s); }
   detail::ShapeDesc shapeDesc() const override;
 
  private:
@@ -94,9 +101,9 @@ class BoxCollider final : public Collider {
 class SphereCollider final : public Collider {
  public:
   const Vector3& center() const { return _center; }
-  void setCenter(const Vector3& c);
+  void setCenter(const Vector3& c) { setShapeValue(_center, c); }
   float radius() const { return _radius; }
-  void setRadius(float r);
+  void setRadius(float r) { setShapeValue(_radius, r); }
   detail::ShapeDesc shapeDesc() const override;
 
  private:
@@ -107,12 +114,12 @@ class SphereCollider final : public Collider {
 class CapsuleCollider final : public Collider {
  public:
   const Vector3& center() const { return _center; }
-  void setCenter(const Vector3& c);
+  void setCenter(const Vector3& c) { setShapeValue(_center, c); }
   float radius() const { return _radius; }
-  void setRadius(float r);
+  void setRadius(float r) { setShapeValue(_radius, r); }
   // End to end, caps included.
   float height() const { return _height; }
-  void setHeight(float h);
+  void setHeight(float h) { setShapeValue(_height, h); }
   // The axis the capsule lies along: 0 = X, 1 = Y, 2 = Z.
   int direction() const { return _direction; }
   void setDirection(int axis);

@@ -4,15 +4,11 @@
 namespace engine {
 
 void MeshCollider::setMesh(std::shared_ptr<const TriangleMesh> mesh) {
-  _mesh = std::move(mesh);
-  shapeChanged();
+  setShapeValue(_mesh, std::move(mesh));
 }
 
 detail::ShapeDesc MeshCollider::shapeDesc() const {
-  detail::ShapeDesc d;
-  d.kind = detail::ShapeDesc::Kind::Mesh;
-  d.mesh = _mesh;
-  return d;
+  return {.kind = detail::ShapeDesc::Kind::Mesh, .mesh = _mesh};
 }
 
 }  // namespace engine
