@@ -8,11 +8,9 @@
 #include "engine/core/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/data/type_registry.hpp"
-#include "engine/input/input.hpp"
 #include "engine/movement/rotation_smoothing.hpp"
 #include "engine/render/camera.hpp"
 #include "game/path/pointer_position.hpp"
-#include "game/utility/utils.hpp"
 
 namespace game {
 
@@ -85,7 +83,7 @@ void PlayerKeyboardInput::activateFeverMode(bool state) {
 }
 
 void PlayerKeyboardInput::activateOnlyForwardMovement(bool state) {
-  _mousePressed = false;
+  _drag.release();
   _horizontalMovement = 0.0f;
   _onlyForwardMovementActivated = state;
 }
@@ -97,24 +95,14 @@ void PlayerKeyboardInput::setFollowSpeed(float speed) {
 void PlayerKeyboardInput::update() {
   if (!_isActive || _onlyForwardMovementActivated || _targetToFollow) return;
 
-  if (engine::Input::getMouseButtonDown(0)) {
-    _mousePressed = true;
-    _previousMousePosition = pointerViewportPosition(_mainCamera.get());
-  }
-  if (!engine::Input::getMouseButtonUp(0) && _mousePressed) {
+  float dx = 0.0f;
+  if (_drag.read(_mainCamera.get(), dx)) {
     _forwardMovement = 1.0f;
-    const engine::Vector2 p = pointerViewportPosition(_mainCamera.get());
     const float limit = _maxMouseDeltaStrength;
-    const float delta = std::clamp(p.x - _previousMousePosition.x, -limit, limit);
-    // The gain grows with the size of the drag, the same way on both sides.
-    const float gain = delta >= 0.0f
-                           ? Utils::map(delta, 0.0f, limit, _minInputStrength, _maxInputStrength)
-                           : Utils::map(delta, -limit, 0.0f, _maxInputStrength, _minInputStrength);
-    _horizontalMovement = delta * gain;
-    _previousMousePosition = p;
+    const float delta = std::clamp(dx, -limit, limit);
+    _horizontalMovement = delta * dragGain(delta, limit, _minInputStrength, _maxInputStrength);
     return;
   }
-  _mousePressed = false;
   _forwardMovement = 0.0f;
   _horizontalMovement = 0.0f;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/object.hpp"
 #include "engine/math/math.hpp"
+#include "game/path/pointer_position.hpp"
 #include "game/path/spline_follower.hpp"
 #include "game/path/walker_character_input.hpp"
 
@@ -51,7 +52,7 @@ class PlayerKeyboardInput : public WalkerCharacterInput {
   // Last frame's weighted drag and whether the pointer is held (0 or 1).
   float horizontalMovement() const { return _horizontalMovement; }
   float forwardMovement() const { return _forwardMovement; }
-  bool mousePressed() const { return _mousePressed; }
+  bool mousePressed() const { return _drag.held(); }
 
   struct Tuning {
     float minInputStrength = 1.0f;
@@ -95,10 +96,9 @@ class PlayerKeyboardInput : public WalkerCharacterInput {
   bool _shortcutActivated = false;
   bool _feverModeActivated = false;
   bool _onlyForwardMovementActivated = false;
-  bool _mousePressed = false;
+  PointerDrag _drag;
   float _forwardMovement = 0.0f;
   float _horizontalMovement = 0.0f;
-  engine::Vector2 _previousMousePosition{0, 0};
   engine::Ref<engine::Transform> _targetToFollow;
   engine::Ref<engine::Camera> _mainCamera;
   engine::Ref<engine::Transform> _playerModel;

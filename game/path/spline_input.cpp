@@ -11,10 +11,8 @@
 #include "engine/core/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/data/type_registry.hpp"
-#include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
 #include "game/path/pointer_position.hpp"
-#include "game/utility/utils.hpp"
 
 namespace game {
 
@@ -86,9 +84,7 @@ float SplineInput::smoothedDelta(float delta) const {
   if (logInput) engine::Log::debug("inputDelta: {0}", delta);
   const float limit = s.MaxInputDelta;
   const float c = std::clamp(delta, -limit, limit);
-  const float gain =
-      c >= 0.0f ? Utils::map(c, 0.0f, limit, s.MinDeltaStrengthPhone, s.MaxDeltaStrengthPhone)
-                : Utils::map(c, -limit, 0.0f, s.MaxDeltaStrengthPhone, s.MinDeltaStrengthPhone);
+  const float gain = dragGain(c, limit, s.MinDeltaStrengthPhone, s.MaxDeltaStrengthPhone);
   if (logInput) {
     engine::Log::debug("clampedDelta: {0}, mouseStrength: {1}, smoothDelta: {2}", c, gain,
                        c * gain);
@@ -99,31 +95,21 @@ float SplineInput::smoothedDelta(float delta) const {
 void SplineInput::update() {
   if (!_isActive || _targetToFollow) return;
 
-  if (engine::Input::getMouseButtonDown(0)) {
-    _mousePressed = true;
-    _previousMousePosition = pointerViewportPosition(_mainCamera.get());
-  }
-  if (_mousePressed) {
-    if (engine::Input::getMouseButtonUp(0)) {
-      _mousePressed = false;
-    } else {
-      _forwardMovement = 1.0f;
-      const engine::Vector2 p = pointerViewportPosition(_mainCamera.get());
-      // Scaled by the frame time: the same finger movement counts for less at a higher
-      // frame rate.
-      const float raw =
-          (p.x - _previousMousePosition.x) * settings().InputMultiplier * engine::Time::deltaTime();
-      _horizontalMovement = smoothedDelta(raw);
-      _previousMousePosition = p;
-      if (_debug && _debugDirection) {
-        if (SplineFollower* follower = _splineFollower.get()) {
-          engine::Log::debug("direction: {0}, direction offset: {1}",
-                             vectorText(follower->SplineDirection()),
-                             vectorText(follower->SplineDirectionWithOffset()));
-        }
+  float dx = 0.0f;
+  if (_drag.read(_mainCamera.get(), dx)) {
+    _forwardMovement = 1.0f;
+    // Scaled by the frame time: the same finger movement counts for less at a higher
+    // frame rate.
+    _horizontalMovement =
+        smoothedDelta(dx * settings().InputMultiplier * engine::Time::deltaTime());
+    if (_debug && _debugDirection) {
+      if (SplineFollower* follower = _splineFollower.get()) {
+        engine::Log::debug("direction: {0}, direction offset: {1}",
+                           vectorText(follower->SplineDirection()),
+                           vectorText(follower->SplineDirectionWithOffset()));
       }
-      return;
     }
+    return;
   }
   _forwardMovement = 0.0f;
   _horizontalMovement = 0.0f;

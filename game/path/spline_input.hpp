@@ -10,6 +10,7 @@
 #include "engine/math/math.hpp"
 #include "engine/path/bezier_path.hpp"
 #include "game/path/player_input_settings.hpp"
+#include "game/path/pointer_position.hpp"
 #include "game/path/spline_follower.hpp"
 #include "game/path/walker_character_input.hpp"
 
@@ -41,7 +42,7 @@ class SplineInput : public WalkerCharacterInput {
 
   float horizontalMovement() const { return _horizontalMovement; }
   float forwardMovement() const { return _forwardMovement; }
-  bool mousePressed() const { return _mousePressed; }
+  bool mousePressed() const { return _drag.held(); }
   // The clamp and gain applied to a scaled drag (debug lines included).
   float smoothedDelta(float delta) const;
 
@@ -60,10 +61,9 @@ class SplineInput : public WalkerCharacterInput {
   bool _debugInput = false;
   bool _debugDirection = false;
 
-  bool _mousePressed = false;
+  PointerDrag _drag;
   float _forwardMovement = 0.0f;
   float _horizontalMovement = 0.0f;
-  engine::Vector2 _previousMousePosition{0, 0};
   engine::Ref<engine::Transform> _targetToFollow;
   engine::Ref<engine::Camera> _mainCamera;
 };

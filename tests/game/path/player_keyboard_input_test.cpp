@@ -15,6 +15,7 @@
 #include "engine/path/bezier_path.hpp"
 #include "game/path/player_input_controller.hpp"
 #include "game/path/spline_follower.hpp"
+#include "tests/game/path/pointer_world.hpp"
 #include "tests/support/test_world.hpp"
 
 using engine::GameObject;
@@ -45,36 +46,23 @@ class StepReader : public engine::Component {
   }
 };
 
-// A runner on a straight 100 m track heading +Z, its follower (speed 0 unless a test sets
-// one, no smoothing lag) and its input source, fed through an InputState frame by frame.
-struct SteeringWorld {
-  engine::test::TestWorld world;
-  InputState input;
-  engine::BezierPath* path = nullptr;
+// A runner on the track with its follower (speed 0 unless a test sets one, no smoothing
+// lag) and its input source.
+struct SteeringWorld : game::test::PointerWorld {
   GameObject* runner = nullptr;
   SplineFollower* follower = nullptr;
   PlayerKeyboardInput* source = nullptr;
   StepReader* reader = nullptr;
-  bool held = false;
 
   SteeringWorld() {
-    engine::Screen::setSize(540, 960);
-    InputState::setCurrent(&input);
-    path = &world.create("Track")->addComponent<engine::BezierPath>();
-    path->fromPoints({{0, 0, 0}, {0, 0, 50}, {0, 0, 100}}, false);
     runner = world.create("Runner");
-    follower = &runner->addComponent<SplineFollower>();
-    follower->setFollowAtStart(false);
+    follower = &addFollower(*runner);
     follower->setCanFollow(false);
-    follower->setSpline(path);
-    follower->setSpeed(0.0f);
-    follower->setDirectionLerpSpeed(1000.0f);
     source = &runner->addComponent<PlayerKeyboardInput>();
     source->setPathFollower(follower);
     reader = &runner->addComponent<StepReader>();
     reader->source = source;
   }
-  ~SteeringWorld() { InputState::setCurrent(nullptr); }
 
   void tune(float minStrength, float maxStrength, float maxDelta, float clamp) {
     PlayerKeyboardInput::Tuning t = source->tuning();
@@ -85,26 +73,6 @@ struct SteeringWorld {
     source->setTuning(t);
   }
 
-  // One frame with the pointer at viewport x (y fixed), going down first if it is not held.
-  void frameAt(float x, double dt = engine::test::TestWorld::kFrame) {
-    input.beginFrame();
-    const engine::Vector2 px{x * 540.0f, 300.0f};
-    input.apply({held ? InputEvent::Move : InputEvent::Down, 0, px});
-    held = true;
-    world.tick(1, dt);
-  }
-  void release(float x) {
-    input.beginFrame();
-    input.apply({InputEvent::Up, 0, {x * 540.0f, 300.0f}});
-    held = false;
-    world.tick();
-  }
-  void idle(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      input.beginFrame();
-      world.tick();
-    }
-  }
   int stepsLastFrame() { return world.engine().stats().fixedStepsLastFrame; }
 };
 

@@ -12,6 +12,7 @@
 #include "engine/path/bezier_path.hpp"
 #include "game/path/player_input_settings.hpp"
 #include "game/path/spline_follower.hpp"
+#include "tests/game/path/pointer_world.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -25,48 +26,20 @@ using game::SplineInput;
 
 namespace {
 
-// A runner on a straight 100 m track heading +Z with a SplineInput steering its follower.
-struct SplineInputWorld {
-  engine::test::TestWorld world;
-  InputState input;
-  engine::BezierPath* path = nullptr;
+// A runner on the track with a SplineInput steering its follower.
+struct SplineInputWorld : game::test::PointerWorld {
   GameObject* runner = nullptr;
   SplineFollower* follower = nullptr;
   SplineInput* source = nullptr;
-  bool held = false;
 
   explicit SplineInputWorld(PlayerInputSettings settings = {}, bool withFollower = true) {
-    engine::Screen::setSize(540, 960);
-    InputState::setCurrent(&input);
-    path = &world.create("Track")->addComponent<engine::BezierPath>();
-    path->fromPoints({{0, 0, 0}, {0, 0, 50}, {0, 0, 100}}, false);
     runner = world.create("Runner");
     runner->setActive(false);
-    if (withFollower) {
-      follower = &runner->addComponent<SplineFollower>();
-      follower->setFollowAtStart(false);
-      follower->setSpline(path);
-      follower->setSpeed(0.0f);
-      follower->setDirectionLerpSpeed(1000.0f);
-    }
+    if (withFollower) follower = &addFollower(*runner);
     source = &runner->addComponent<SplineInput>();
     source->setFollower(follower);
     source->setInputSettings(std::make_shared<PlayerInputSettings>(settings));
     runner->setActive(true);
-  }
-  ~SplineInputWorld() { InputState::setCurrent(nullptr); }
-
-  void frameAt(float x, double dt = engine::test::TestWorld::kFrame) {
-    input.beginFrame();
-    input.apply({held ? InputEvent::Move : InputEvent::Down, 0, {x * 540.0f, 300.0f}});
-    held = true;
-    world.tick(1, dt);
-  }
-  void release(float x) {
-    input.beginFrame();
-    input.apply({InputEvent::Up, 0, {x * 540.0f, 300.0f}});
-    held = false;
-    world.tick();
   }
 };
 
