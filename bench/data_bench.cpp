@@ -125,17 +125,29 @@ Level& level() {
   return l;
 }
 
+// The level's text parsed into `doc`; false, with the benchmark skipped, when it does not parse.
+bool parseLevel(benchmark::State& state, Json& doc) {
+  std::string error;
+  if (SceneLoader::parse(level().text, "level.json", doc, error)) return true;
+  state.SkipWithError(error.c_str());
+  return false;
+}
+
+// The parsed level built into `roots`; false, with the benchmark skipped, when it does not build.
+bool buildLevel(benchmark::State& state, const Json& doc,
+                std::vector<std::unique_ptr<GameObject>>& roots) {
+  std::string error;
+  if (SceneLoader::build(doc, "level.json", roots, error)) return true;
+  state.SkipWithError(error.c_str());
+  return false;
+}
+
 void BM_LoadLevelFromText(benchmark::State& state) {
-  Level& l = level();
+  const Level& l = level();  // written before the measurement
   for (auto _ : state) {
     Json doc;
-    std::string error;
     std::vector<std::unique_ptr<GameObject>> roots;
-    if (!SceneLoader::parse(l.text, "level.json", doc, error) ||
-        !SceneLoader::build(doc, "level.json", roots, error)) {
-      state.SkipWithError(error.c_str());
-      break;
-    }
+    if (!parseLevel(state, doc) || !buildLevel(state, doc, roots)) break;
     benchmark::DoNotOptimize(roots.data());
   }
   state.counters["bytes"] = static_cast<double>(l.text.size());
@@ -143,28 +155,20 @@ void BM_LoadLevelFromText(benchmark::State& state) {
 BENCHMARK(BM_LoadLevelFromText)->Unit(benchmark::kMillisecond);
 
 void BM_BuildParsedLevel(benchmark::State& state) {
-  Level& l = level();
   Json doc;
-  std::string error;
-  SceneLoader::parse(l.text, "level.json", doc, error);
+  if (!parseLevel(state, doc)) return;
   for (auto _ : state) {
     std::vector<std::unique_ptr<GameObject>> roots;
-    if (!SceneLoader::build(doc, "level.json", roots, error)) {
-      state.SkipWithError(error.c_str());
-      break;
-    }
+    if (!buildLevel(state, doc, roots)) break;
     benchmark::DoNotOptimize(roots.data());
   }
 }
 BENCHMARK(BM_BuildParsedLevel)->Unit(benchmark::kMillisecond);
 
 void BM_SaveLevel(benchmark::State& state) {
-  Level& l = level();
   Json doc;
-  std::string error;
   std::vector<std::unique_ptr<GameObject>> roots;
-  SceneLoader::parse(l.text, "level.json", doc, error);
-  SceneLoader::build(doc, "level.json", roots, error);
+  if (!parseLevel(state, doc) || !buildLevel(state, doc, roots)) return;
   std::vector<const GameObject*> view;
   for (auto& r : roots) view.push_back(r.get());
   for (auto _ : state) {
@@ -175,12 +179,10 @@ void BM_SaveLevel(benchmark::State& state) {
 BENCHMARK(BM_SaveLevel)->Unit(benchmark::kMillisecond);
 
 void BM_CloneGroup(benchmark::State& state) {
-  Level& l = level();
   Json doc;
-  std::string error;
   std::vector<std::unique_ptr<GameObject>> roots;
-  SceneLoader::parse(l.text, "level.json", doc, error);
-  SceneLoader::build(doc, "level.json", roots, error);
+  if (!parseLevel(state, doc) || !buildLevel(state, doc, roots)) return;
+  std::string error;
   for (auto _ : state) {
     auto copy = ObjectCloner::clone(*roots[0], error);  // 30 objects, 90 components
     benchmark::DoNotOptimize(copy.get());

@@ -1,38 +1,34 @@
 // SPDX-License-Identifier: MIT
 // Cost of one committed write and one read of the SQLite key-value store.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/storage/sqlite_key_value_store.hpp"
+#include "tests/engine/storage/temp_dir.hpp"
 
 namespace {
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    char pattern[] = "/tmp/hr_storage_bench_XXXXXX";
-    if (mkdtemp(pattern)) _path = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!_path.empty()) std::filesystem::remove_all(_path, ec);
-  }
-  std::string file() const { return _path + "/prefs.sqlite3"; }
+using engine::SqliteKeyValueStore;
+using engine::test::TempDir;
 
- private:
-  std::string _path;
-};
+// The store in `dir`; null, with the benchmark skipped, when it cannot be opened.
+std::unique_ptr<SqliteKeyValueStore> openStore(benchmark::State& state, const TempDir& dir) {
+  auto store = SqliteKeyValueStore::open(dir.file("prefs.sqlite3"));
+  if (!store) state.SkipWithError("cannot open the store");
+  return store;
+}
+
+// The 40 level keys a finished game has written.
+void writeLevelKeys(SqliteKeyValueStore& store) {
+  for (int i = 0; i < 40; ++i) store.setInt("Level_" + std::to_string(i), i);
+}
 
 void BM_SqliteSetInt(benchmark::State& state) {
-  ScratchDir dir;
-  auto store = engine::SqliteKeyValueStore::open(dir.file());
-  if (!store) {
-    state.SkipWithError("cannot open the store");
-    return;
-  }
+  TempDir dir;
+  auto store = openStore(state, dir);
+  if (!store) return;
   int value = 0;
   for (auto _ : state) store->setInt("CashAmount", ++value);
   state.SetItemsProcessed(state.iterations());
@@ -41,12 +37,9 @@ BENCHMARK(BM_SqliteSetInt)->Unit(benchmark::kMicrosecond);
 
 // The game writes a handful of distinct keys; new keys are inserts rather than updates.
 void BM_SqliteSetIntNewKey(benchmark::State& state) {
-  ScratchDir dir;
-  auto store = engine::SqliteKeyValueStore::open(dir.file());
-  if (!store) {
-    state.SkipWithError("cannot open the store");
-    return;
-  }
+  TempDir dir;
+  auto store = openStore(state, dir);
+  if (!store) return;
   int value = 0;
   for (auto _ : state) {
     store->setInt("Level_" + std::to_string(value), value);
@@ -57,13 +50,10 @@ void BM_SqliteSetIntNewKey(benchmark::State& state) {
 BENCHMARK(BM_SqliteSetIntNewKey)->Unit(benchmark::kMicrosecond);
 
 void BM_SqliteGetInt(benchmark::State& state) {
-  ScratchDir dir;
-  auto store = engine::SqliteKeyValueStore::open(dir.file());
-  if (!store) {
-    state.SkipWithError("cannot open the store");
-    return;
-  }
-  for (int i = 0; i < 40; ++i) store->setInt("Level_" + std::to_string(i), i);
+  TempDir dir;
+  auto store = openStore(state, dir);
+  if (!store) return;
+  writeLevelKeys(*store);
   const std::string key = "Level_17";
   for (auto _ : state) benchmark::DoNotOptimize(store->getInt(key));
 }
@@ -71,12 +61,14 @@ BENCHMARK(BM_SqliteGetInt);
 
 // Start-up cost: open, integrity check and load of a store holding the game's keys.
 void BM_SqliteOpen(benchmark::State& state) {
-  ScratchDir dir;
+  TempDir dir;
   {
-    auto store = engine::SqliteKeyValueStore::open(dir.file());
-    for (int i = 0; i < 40; ++i) store->setInt("Level_" + std::to_string(i), i);
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(engine::SqliteKeyValueStore::open(dir.file()));
+    auto store = openStore(state, dir);
+    if (!store) return;
+    writeLevelKeys(*store);
+  }  // closed, as at the game's start
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SqliteKeyValueStore::open(dir.file("prefs.sqlite3")));
 }
 BENCHMARK(BM_SqliteOpen)->Unit(benchmark::kMicrosecond);
 
