@@ -41,6 +41,68 @@ std::unique_ptr<Window> openWindow(benchmark::State& state) {
   return w;
 }
 
+// The renderer, or null with the benchmark skipped.
+std::unique_ptr<GlRenderer> createRenderer(benchmark::State& state,
+                                           const GlRendererOptions& options = {}) {
+  std::string error;
+  auto gl = GlRenderer::create(options, error);
+  if (!gl) state.SkipWithError(error.c_str());
+  return gl;
+}
+
+// Draws through `gl` into `window`, each frame finished before the next is timed.
+void drawInto(Engine& engine, std::unique_ptr<GlRenderer> gl, Window& window) {
+  engine.addModule<RenderModule>(std::move(gl)).setPresent([&window] {
+    window.swap();
+    glFinish();
+  });
+}
+
+void clearAndSwap(Window& window) {
+  glClearColor(0.2f, 0.4f, 0.8f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  window.swap();
+  glFinish();
+}
+
+// The clear-and-swap of `window`, in milliseconds a frame: what a frame's ratio is taken to.
+double clearAndSwapMs(Window& window) {
+  const int n = 200;
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) clearAndSwap(window);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+         n;
+}
+
+// Milliseconds a measured iteration since `t0`.
+double msPerIteration(const benchmark::State& state, std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+         static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
+// The sky of both scenes: blue overhead, warm at the horizon, dusk below.
+void setSky() {
+  auto sky = std::make_shared<Material>("Sky", MaterialType::Sky);
+  sky->setColor(Material::kSkyColor, {0.2f, 0.45f, 0.95f, 1});
+  sky->setColor(Material::kHorizonColor, {1, 0.85f, 0.75f, 1});
+  sky->setColor(Material::kGroundColor, {0.35f, 0.25f, 0.45f, 1});
+  RenderSettings::setSkybox(sky);
+}
+
+GameObject* shape(const char* name, const std::shared_ptr<Mesh>& mesh, const Color& color,
+                  const Vector3& at, const Vector3& scale = Vector3(1),
+                  ShadowCasting cast = ShadowCasting::On) {
+  GameObject* o = GameObject::create(name);
+  o->transform().setPosition(at);
+  o->transform().setLocalScale(scale);
+  o->addComponent<MeshFilter>().setSharedMesh(mesh);
+  auto m = std::make_shared<Material>(name);
+  m->setColor(color);
+  m->setCastShadows(cast);
+  o->addComponent<MeshRenderer>().setSharedMaterial(m);
+  return o;
+}
+
 // 100 hoops, 100 balls and 100 boxes in rows down a track, all in view.
 size_t buildScene(Engine&) {
   RenderSettings::reset();
@@ -48,11 +110,7 @@ size_t buildScene(Engine&) {
   RenderSettings::setFogColor({0.95f, 0.78f, 0.8f, 1});
   RenderSettings::setFogStartDistance(20);
   RenderSettings::setFogEndDistance(80);
-  auto sky = std::make_shared<Material>("Sky", MaterialType::Sky);
-  sky->setColor(Material::kSkyColor, {0.2f, 0.45f, 0.95f, 1});
-  sky->setColor(Material::kHorizonColor, {1, 0.85f, 0.75f, 1});
-  sky->setColor(Material::kGroundColor, {0.35f, 0.25f, 0.45f, 1});
-  RenderSettings::setSkybox(sky);
+  setSky();
 
   GameObject* sun = GameObject::create("Sun");
   sun->transform().setRotation(euler(50, -30, 0));
@@ -67,16 +125,11 @@ size_t buildScene(Engine&) {
   const Color colors[] = {{1, 0.3f, 0.35f, 1}, {1, 0.8f, 0.2f, 1}, {0.25f, 0.55f, 1, 1}};
   size_t triangles = 0;
   for (int i = 0; i < 300; ++i) {
-    GameObject* o = GameObject::create("Thing");
-    int kind = i % 3;
-    o->transform().setPositionAndRotation(
-        {static_cast<float>(i % 10) * 1.6f - 7.2f, 0.8f, static_cast<float>(i / 10) * 2.0f},
-        euler(kind == 0 ? 90.0f : 0.0f, static_cast<float>(i * 17), 0));
-    o->addComponent<MeshFilter>().setSharedMesh(meshes[kind]);
-    auto& r = o->addComponent<MeshRenderer>();
-    auto m = std::make_shared<Material>("M");
-    m->setColor(colors[kind]);
-    r.setSharedMaterial(m);
+    const int kind = i % 3;
+    GameObject* o =
+        shape("Thing", meshes[kind], colors[kind],
+              {static_cast<float>(i % 10) * 1.6f - 7.2f, 0.8f, static_cast<float>(i / 10) * 2.0f});
+    o->transform().setRotation(euler(kind == 0 ? 90.0f : 0.0f, static_cast<float>(i * 17), 0));
     triangles += meshes[kind]->triangleCount();
   }
   return triangles;
@@ -85,33 +138,21 @@ size_t buildScene(Engine&) {
 void BM_ClearAndSwap(benchmark::State& state) {
   auto window = openWindow(state);
   if (!window) return;
-  for (auto _ : state) {
-    glClearColor(0.2f, 0.4f, 0.8f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    window->swap();
-    glFinish();
-  }
+  for (auto _ : state) clearAndSwap(*window);
 }
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Frame300Meshes(benchmark::State& state) {
   auto window = openWindow(state);
   if (!window) return;
-  std::string error;
   GlRendererOptions options;
   options.msaaSamples = static_cast<int>(state.range(0));
-  auto gl = GlRenderer::create(options, error);
-  if (!gl) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto gl = createRenderer(state, options);
+  if (!gl) return;
   GlRenderer* renderer = gl.get();
   {
     Engine engine;
-    engine.addModule<RenderModule>(std::move(gl)).setPresent([&] {
-      window->swap();
-      glFinish();
-    });
+    drawInto(engine, std::move(gl), *window);
     size_t triangles = buildScene(engine);
     engine.tick(1.0 / 60);  // first upload outside the measurement
     for (auto _ : state) engine.tick(1.0 / 60);
@@ -132,33 +173,13 @@ void BM_Frame500Particles(benchmark::State& state) {
   if (!window) return;
   Screen::setSize(540, 960);
   // The clear-and-swap figure first, in the same process and window, for the ratio.
-  double clearMs = 0;
-  {
-    const int n = 200;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) {
-      glClearColor(0.2f, 0.4f, 0.8f, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
-      window->swap();
-      glFinish();
-    }
-    clearMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
-        n;
-  }
-  std::string error;
-  auto gl = GlRenderer::create(error);
-  if (!gl) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  const double clearMs = clearAndSwapMs(*window);
+  auto gl = createRenderer(state);
+  if (!gl) return;
   GlRenderer* renderer = gl.get();
   {
     Engine engine;
-    engine.addModule<RenderModule>(std::move(gl)).setPresent([&] {
-      window->swap();
-      glFinish();
-    });
+    drawInto(engine, std::move(gl), *window);
     RenderSettings::reset();
     GameObject* cam = GameObject::create("Camera");
     cam->transform().setPosition({0, 0, -6});
@@ -179,9 +200,7 @@ void BM_Frame500Particles(benchmark::State& state) {
     engine.tick(1.0 / 60);
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) engine.tick(1.0 / 60);
-    double frameMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
-        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double frameMs = msPerIteration(state, t0);
     state.counters["particles"] = renderer->stats().particles;
     state.counters["drawCalls"] = renderer->stats().drawCalls;
     state.counters["frameMs"] = frameMs;
@@ -194,34 +213,6 @@ void BM_Frame500Particles(benchmark::State& state) {
 // Arg 0: the same frame with no particle, the renderer's own floor (targets, resolve).
 BENCHMARK(BM_Frame500Particles)->Arg(500)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The clear-and-swap of `window`, in milliseconds a frame.
-double clearAndSwapMs(Window& window) {
-  const int n = 200;
-  auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) {
-    glClearColor(0.2f, 0.4f, 0.8f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    window.swap();
-    glFinish();
-  }
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
-         n;
-}
-
-GameObject* shape(const char* name, const std::shared_ptr<Mesh>& mesh, const Color& color,
-                  const Vector3& at, const Vector3& scale = Vector3(1),
-                  ShadowCasting cast = ShadowCasting::On) {
-  GameObject* o = GameObject::create(name);
-  o->transform().setPosition(at);
-  o->transform().setLocalScale(scale);
-  o->addComponent<MeshFilter>().setSharedMesh(mesh);
-  auto m = std::make_shared<Material>(name);
-  m->setColor(color);
-  m->setCastShadows(cast);
-  o->addComponent<MeshRenderer>().setSharedMaterial(m);
-  return o;
-}
-
 // What a level shows at its start: the camera behind the character, a track into the fog,
 // 20 trees and rocks beside it, 12 hoops and 8 obstacles on it, 40 hoops carried around the
 // character. `hoop` is the hoops' mesh.
@@ -233,11 +224,7 @@ void buildLevel(const std::shared_ptr<Mesh>& hoop) {
   RenderSettings::setFogEndDistance(220);
   RenderSettings::setAmbientLight({0.54f, 0.53f, 0.6f, 1});
   RenderSettings::setShadowDistance(45);
-  auto sky = std::make_shared<Material>("Sky", MaterialType::Sky);
-  sky->setColor(Material::kSkyColor, {0.2f, 0.45f, 0.95f, 1});
-  sky->setColor(Material::kHorizonColor, {1, 0.85f, 0.75f, 1});
-  sky->setColor(Material::kGroundColor, {0.35f, 0.25f, 0.45f, 1});
-  RenderSettings::setSkybox(sky);
+  setSky();
   GameObject* sun = GameObject::create("Sun");
   sun->transform().setRotation(euler(50, -30, 0));
   sun->addComponent<Light>().setIntensity(0.72f);
@@ -300,22 +287,15 @@ void BM_LevelFrame(benchmark::State& state) {
   if (!window) return;
   Screen::setSize(540, 960);
   const double clearMs = clearAndSwapMs(*window);
-  std::string error;
   GlRendererOptions options;
   options.shadows = look.shadows;
   options.msaaSamples = look.samples;
-  auto gl = GlRenderer::create(options, error);
-  if (!gl) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto gl = createRenderer(state, options);
+  if (!gl) return;
   GlRenderer* renderer = gl.get();
   {
     Engine engine;
-    engine.addModule<RenderModule>(std::move(gl)).setPresent([&] {
-      window->swap();
-      glFinish();
-    });
+    drawInto(engine, std::move(gl), *window);
     buildLevel(builtinHoop ? Meshes::get("torus") : MeshFactory::torus());
     engine.tick(1.0 / 60);  // first upload outside the measurement
     auto t0 = std::chrono::steady_clock::now();
@@ -323,11 +303,9 @@ void BM_LevelFrame(benchmark::State& state) {
     // machine shared with other work it moves much less than the wall clock.
     const std::clock_t c0 = std::clock();
     for (auto _ : state) engine.tick(1.0 / 60);
+    const double frameMs = msPerIteration(state, t0);
     const double frames =
         static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    double frameMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
-        frames;
     state.counters["cpuMs"] =
         1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC / frames;
     state.counters["frameMs"] = frameMs;
