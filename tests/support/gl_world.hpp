@@ -8,9 +8,16 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "engine/core/game_object.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/color.hpp"
 #include "engine/render/gl_renderer.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh_filter.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_module.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/window.hpp"
@@ -46,6 +53,26 @@ class GlWorldTest : public ::testing::Test {
     std::string error;
     EXPECT_TRUE(renderer->readFrame(img, error)) << error;
     return img;
+  }
+
+  // A camera at the origin looking along +Z that clears to `background`.
+  Camera& solidCamera(const Color& background = Colors::black, const char* name = "Camera") {
+    Camera& cam = world->create(name)->addComponent<Camera>();
+    cam.setClearFlags(CameraClearFlags::SolidColor);
+    cam.setBackgroundColor(background);
+    return cam;
+  }
+  // `mesh` at `at` in a material of its own, of `color` and otherwise the defaults.
+  MeshRenderer& place(const char* name, std::shared_ptr<Mesh> mesh, const Color& color,
+                      const Vector3& at, const Quaternion& rotation = identityRotation()) {
+    GameObject* o = world->create(name);
+    o->transform().setPositionAndRotation(at, rotation);
+    o->addComponent<MeshFilter>().setSharedMesh(std::move(mesh));
+    auto& r = o->addComponent<MeshRenderer>();
+    auto m = std::make_shared<Material>(name);
+    m->setColor(color);
+    r.setSharedMaterial(m);
+    return r;
   }
 
   // Set in a derived fixture's constructor to draw with other options.

@@ -44,29 +44,17 @@ class GlEffects : public test::GlWorldTest {
     Screen::setSize(540, 960);
   }
 
-  Camera& blackCamera() {
-    GameObject* o = world->create("Camera");
-    Camera& cam = o->addComponent<Camera>();
-    cam.setClearFlags(CameraClearFlags::SolidColor);
-    cam.setBackgroundColor(Colors::black);
-    return cam;
-  }
+  // Unlit unless asked: the pixels are the material's colour.
   MeshRenderer& place(const char* name, std::shared_ptr<Mesh> mesh, const Color& color,
                       const Vector3& at, bool lit = false) {
-    GameObject* o = world->create(name);
-    o->transform().setPosition(at);
-    o->addComponent<MeshFilter>().setSharedMesh(std::move(mesh));
-    auto& r = o->addComponent<MeshRenderer>();
-    auto m = std::make_shared<Material>(name);
-    m->setColor(color);
-    m->setLit(lit);
-    r.setSharedMaterial(m);
+    MeshRenderer& r = GlWorldTest::place(name, std::move(mesh), color, at);
+    r.sharedMaterial()->setLit(lit);
     return r;
   }
 };
 
 TEST_F(GlEffects, AnOutlineShowsItsColourJustOutsideTheSilhouetteAndNeverOverTheObject) {
-  Camera& cam = blackCamera();
+  Camera& cam = solidCamera();
   const Color red{1, 0, 0, 1}, yellow{1, 0.9f, 0.1f, 1}, cyan{0, 1, 1, 1};
   // A cube left of the view axis: its top silhouette is the front face's top edge, its
   // right silhouette the far edge of the right face, which the camera sees.
@@ -113,7 +101,7 @@ TEST_F(GlEffects, AnOutlineShowsItsColourJustOutsideTheSilhouetteAndNeverOverThe
 }
 
 TEST_F(GlEffects, AnOutlineIsHiddenBehindNearerGeometry) {
-  Camera& cam = blackCamera();
+  Camera& cam = solidCamera();
   const Color blue{0.1f, 0.2f, 1, 1};
   auto& cube = place("Cube", MeshFactory::cube(1.0f), {1, 0, 0, 1}, {0, 0, 6});
   cube.gameObject().addComponent<Outline>().setColor({1, 1, 0, 1});
@@ -125,7 +113,7 @@ TEST_F(GlEffects, AnOutlineIsHiddenBehindNearerGeometry) {
 }
 
 TEST_F(GlEffects, ABurstShowsItsColourWhereTheParticlesAre) {
-  Camera& cam = blackCamera();
+  Camera& cam = solidCamera();
   auto& backdrop = place("Backdrop", MeshFactory::quad(20.0f), {0.5f, 0, 0, 1}, {0, 0, 12});
   (void)backdrop;
   const Color cyan{0, 0.8f, 1, 1};

@@ -54,20 +54,7 @@ using engine::test::Rgb;
   return ::testing::AssertionSuccess();
 }
 
-class GlScene : public test::GlWorldTest {
- protected:
-  MeshRenderer& place(const char* name, std::shared_ptr<Mesh> mesh, const Color& color,
-                      const Vector3& at, const Quaternion& rotation = identityRotation()) {
-    GameObject* o = world->create(name);
-    o->transform().setPositionAndRotation(at, rotation);
-    o->addComponent<MeshFilter>().setSharedMesh(std::move(mesh));
-    auto& r = o->addComponent<MeshRenderer>();
-    auto m = std::make_shared<Material>(name);
-    m->setColor(color);
-    r.setSharedMaterial(m);
-    return r;
-  }
-};
+class GlScene : public test::GlWorldTest {};
 
 TEST_F(GlScene, LitHoopCubeFogAndSkyLandWhereTheCameraPutsThem) {
   ASSERT_EQ(Screen::width(), 540);
@@ -175,10 +162,7 @@ TEST_F(GlScene, LitHoopCubeFogAndSkyLandWhereTheCameraPutsThem) {
 }
 
 TEST_F(GlScene, ChangesToMeshesAndSharedMaterialsShowOnTheNextFrame) {
-  GameObject* camObject = world->create("Camera");
-  Camera& cam = camObject->addComponent<Camera>();
-  cam.setClearFlags(CameraClearFlags::SolidColor);
-  cam.setBackgroundColor(Colors::black);
+  Camera& cam = solidCamera();
   auto& quad = place("Quad", MeshFactory::quad(2.0f), {1, 0, 0, 1}, {0, 0, 3});
   quad.sharedMaterial()->setLit(false);
   auto& other = place("Other", MeshFactory::quad(0.5f), {1, 0, 0, 1}, {1.2f, 0, 3});
@@ -209,7 +193,7 @@ TEST_F(GlScene, ChangesToMeshesAndSharedMaterialsShowOnTheNextFrame) {
   EXPECT_TRUE(near(pixel(img, cx, cy), Colors::black, 1));
 
   // Seen from behind, a one-sided quad is not drawn; a double-sided one is.
-  camObject->transform().setPositionAndRotation({1.2f, 0, 6}, euler(0, 180, 0));
+  cam.transform().setPositionAndRotation({1.2f, 0, 6}, euler(0, 180, 0));
   world->tick();
   ASSERT_TRUE(renderer->readFrame(img, error));
   EXPECT_TRUE(near(pixel(img, cx, cy), Colors::black, 1));
@@ -223,9 +207,7 @@ TEST_F(GlScene, ChangesToMeshesAndSharedMaterialsShowOnTheNextFrame) {
 // through the first one's camera.
 TEST_F(GlScene, EachViewOfAFrameDrawsThroughItsOwnCamera) {
   auto camera = [&](const char* name, const Vector4& rect, const Vector3& at, float depth) {
-    Camera& c = world->create(name)->addComponent<Camera>();
-    c.setClearFlags(CameraClearFlags::SolidColor);
-    c.setBackgroundColor(Colors::black);
+    Camera& c = solidCamera(Colors::black, name);
     c.setRect(rect);
     c.setDepth(depth);
     c.transform().setPosition(at);
@@ -248,9 +230,7 @@ TEST_F(GlScene, EachViewOfAFrameDrawsThroughItsOwnCamera) {
 }
 
 TEST_F(GlScene, TheFrameFollowsTheScreenSizeAndScreenshotsReportBadPaths) {
-  Camera& cam = world->create("Camera")->addComponent<Camera>();
-  cam.setClearFlags(CameraClearFlags::SolidColor);
-  cam.setBackgroundColor({0, 0, 1, 1});
+  solidCamera({0, 0, 1, 1});
   Screen::setSize(320, 200);
   world->tick();
   PixelImage img;
@@ -268,9 +248,7 @@ TEST_F(GlScene, TheFrameFollowsTheScreenSizeAndScreenshotsReportBadPaths) {
 namespace {
 
 TEST_F(GlScene, TransparencyBlendsOverOpaqueAndTexturesKeepTheirOrientation) {
-  Camera& cam = world->create("Camera")->addComponent<Camera>();
-  cam.setClearFlags(CameraClearFlags::SolidColor);
-  cam.setBackgroundColor(Colors::black);
+  Camera& cam = solidCamera();
   // The glass is nearer and listed first; it must still be drawn after the wall behind it.
   auto& glass = place("Glass", MeshFactory::quad(1.0f), {1, 1, 1, 0.5f}, {0, 0, 3});
   glass.sharedMaterial()->setTransparent(true);
@@ -376,10 +354,7 @@ TEST(Window, HandsOverEventsAndNoticesCloseAndResize) {
 namespace {
 
 TEST_F(GlScene, EdgeShadeDarkensTowardsTheUEdgesOnly) {
-  GameObject* camObject = world->create("Camera");
-  Camera& cam = camObject->addComponent<Camera>();
-  cam.setClearFlags(CameraClearFlags::SolidColor);
-  cam.setBackgroundColor(Colors::black);
+  Camera& cam = solidCamera();
   const Color color{0.8f, 0.6f, 1.0f, 1};
   auto& road = place("Road", MeshFactory::quad(2.0f), color, {0, 0, 3});
   road.sharedMaterial()->setLit(false);
@@ -409,11 +384,8 @@ TEST_F(GlScene, AGradientAmbientLightsTopsSidesAndUndersidesByTheirFacing) {
   RenderSettings::setAmbientSkyColor(sky);
   RenderSettings::setAmbientLight(side);
   RenderSettings::setAmbientGroundColor(below);
-  GameObject* camObject = world->create("Camera");
-  camObject->transform().setPositionAndRotation({0, 0, -5}, identityRotation());
-  Camera& cam = camObject->addComponent<Camera>();
-  cam.setClearFlags(CameraClearFlags::SolidColor);
-  cam.setBackgroundColor(Colors::black);
+  Camera& cam = solidCamera();
+  cam.transform().setPosition({0, 0, -5});
   const Color white{1, 1, 1, 1};
   // Two cubes tilted 45° about X: the upper one shows its top and front, the lower one its
   // front and bottom, each face half turned to the camera.

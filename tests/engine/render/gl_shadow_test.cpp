@@ -37,18 +37,6 @@ class GlShadow : public GlWorldTest, public ::testing::WithParamInterface<Shadow
  protected:
   GlShadow() { rendererOptions.shadows = GetParam().quality; }
 
-  MeshRenderer& place(const char* name, std::shared_ptr<Mesh> mesh, const Color& color,
-                      const Vector3& at) {
-    GameObject* o = world->create(name);
-    o->transform().setPosition(at);
-    o->addComponent<MeshFilter>().setSharedMesh(std::move(mesh));
-    auto& r = o->addComponent<MeshRenderer>();
-    auto m = std::make_shared<Material>(name);
-    m->setColor(color);
-    r.setSharedMaterial(m);
-    return r;
-  }
-
   // A floor, a unit cube standing on it, the sun and a camera looking down at the cube.
   void buildScene(ShadowCasting casting) {
     buildSunAndCamera();
@@ -70,11 +58,8 @@ class GlShadow : public GlWorldTest, public ::testing::WithParamInterface<Shadow
     light.setShadows(GetParam().kind);
     this->sun = &light;
 
-    GameObject* camObject = world->create("Camera");
-    camObject->transform().setPositionAndRotation({0, 6, -6}, lookRotation({0, -1, 1}));
-    camera = &camObject->addComponent<Camera>();
-    camera->setClearFlags(CameraClearFlags::SolidColor);
-    camera->setBackgroundColor(Colors::black);
+    camera = &solidCamera();
+    camera->transform().setPositionAndRotation({0, 6, -6}, lookRotation({0, -1, 1}));
   }
 
   Rgb at(const PixelImage& img, const Vector3& world) {
@@ -249,10 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Map, GlShadowEdge,
 class GlFog : public GlWorldTest {
  protected:
   Camera& levelCamera() {
-    GameObject* camObject = world->create("Camera");
-    Camera& cam = camObject->addComponent<Camera>();
-    cam.setClearFlags(CameraClearFlags::SolidColor);
-    cam.setBackgroundColor(Colors::black);
+    Camera& cam = solidCamera();
     cam.setFarClipPlane(1000);
     return cam;
   }
@@ -359,10 +341,7 @@ class GlEdges : public GlWorldTest, public ::testing::WithParamInterface<EdgeCas
 };
 
 TEST_P(GlEdges, HighQualityBlendsSlantedEdgesAndLowQualityDoesNot) {
-  GameObject* camObject = world->create("Camera");
-  Camera& cam = camObject->addComponent<Camera>();
-  cam.setClearFlags(CameraClearFlags::SolidColor);
-  cam.setBackgroundColor(Colors::black);
+  solidCamera();
   GameObject* quad = world->create("Quad");
   quad->transform().setPositionAndRotation({0, 0, 3}, euler(0, 0, 20));
   quad->addComponent<MeshFilter>().setSharedMesh(MeshFactory::quad(1.5f));

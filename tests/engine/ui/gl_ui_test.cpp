@@ -57,18 +57,10 @@ TEST_F(GlUi, InterfaceOverTheSceneLandsWhereTheLayoutSays) {
   GameObject* sun = world->create("Sun");
   sun->transform().setRotation(euler(50, -30, 0));
   sun->addComponent<Light>().setIntensity(0.6f);
-  GameObject* camObject = world->create("Main Camera");
-  camObject->setTag("MainCamera");
-  camObject->transform().setPositionAndRotation({0, 2.5f, -10}, euler(8, 0, 0));
-  Camera& cam = camObject->addComponent<Camera>();
-  cam.setClearFlags(CameraClearFlags::SolidColor);
-  cam.setBackgroundColor({0.55f, 0.75f, 0.95f, 1});
-  GameObject* cube = world->create("Cube");
-  cube->transform().setPositionAndRotation({0, 1, 0}, euler(0, 35, 0));
-  cube->addComponent<MeshFilter>().setSharedMesh(MeshFactory::cube(2.0f));
-  auto material = std::make_shared<Material>("Cube");
-  material->setColor({0.95f, 0.45f, 0.25f, 1});
-  cube->addComponent<MeshRenderer>().setSharedMaterial(material);
+  Camera& cam = solidCamera({0.55f, 0.75f, 0.95f, 1}, "Main Camera");
+  cam.gameObject().setTag("MainCamera");
+  cam.transform().setPositionAndRotation({0, 2.5f, -10}, euler(8, 0, 0));
+  place("Cube", MeshFactory::cube(2.0f), {0.95f, 0.45f, 0.25f, 1}, {0, 1, 0}, euler(0, 35, 0));
 
   // A burst of sparks at the left, held still so that both frames show the same particles.
   const Vector3 sparksAt{-2.7f, 2.2f, 0};

@@ -36,11 +36,7 @@ class GlAdvertOverlay : public test::GlWorldTest {
     GlWorldTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     world->engine().addModule<UIModule>();
-    GameObject* camObject = world->create("Main Camera");
-    camObject->setTag("MainCamera");
-    Camera& cam = camObject->addComponent<Camera>();
-    cam.setClearFlags(CameraClearFlags::SolidColor);
-    cam.setBackgroundColor(kSky);
+    solidCamera(kSky, "Main Camera").gameObject().setTag("MainCamera");
   }
   void TearDown() override {
     overlay.reset();
