@@ -147,6 +147,8 @@ struct Application::State {
   std::unique_ptr<Audio> audio;
   std::unique_ptr<Engine> engine;
   InputModule* input = nullptr;
+  // What the recording adds to the run's options to make the generator again in a replay.
+  std::vector<std::string> generatorReplayOptions;
   RenderModule* render = nullptr;
   int marksListener = 0;
   // HR_STARTUP_TRACE: the frame whose tick showed the main menu ends the trace.
@@ -395,6 +397,13 @@ void Application::State::writeRecording() {
   if (std::find(header.options.begin(), header.options.end(), "--seed") == header.options.end()) {
     header.options.insert(header.options.begin(), {"--seed", std::to_string(options.seed)});
   }
+  // A generator that the run made by default (a window's demo) is named, so that a replay,
+  // in a window or not, makes it again.
+  const std::vector<std::string>& words = generatorReplayOptions;
+  if (!words.empty() && std::find(header.options.begin(), header.options.end(), words.front()) ==
+                            header.options.end()) {
+    header.options.insert(header.options.end(), words.begin(), words.end());
+  }
   header.frames = frame;
   header.sdkConfig = sdkConfigText;
   std::string error;
@@ -439,6 +448,10 @@ std::optional<int> Application::State::buildEngine() {
   if (recorder) input->setRecorder(recorder.get());
   if (hooks.makeInputGenerator) {
     input->setGenerator(hooks.makeInputGenerator(options.headless, script.has_value()));
+    input->setGeneratorReplayed(script && script->recording());
+    if (const InputGenerator* generator = input->generator()) {
+      generatorReplayOptions = generator->replayOptions();
+    }
   }
   if (script) {
     input->setScript(std::move(*script));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/input/input_state.hpp"
@@ -20,6 +21,9 @@ class InputGenerator {
   virtual void generate(int64_t frame, std::vector<InputEvent>& out) = 0;
   // A person pressed (a touch, a click or a key) in this frame, before `generate` is asked.
   virtual void personPressed() {}
+  // The command-line words a replay needs to make this generator again when it does more
+  // than play events (a demo's start and end); empty when replaying its events is enough.
+  virtual std::vector<std::string> replayOptions() const { return {}; }
 };
 
 }  // namespace engine

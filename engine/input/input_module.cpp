@@ -12,19 +12,29 @@ InputModule::~InputModule() {
   if (InputState::current() == &_state) InputState::setCurrent(nullptr);
 }
 
+namespace {
+
+bool isPress(const InputEvent& e) {
+  return e.type == InputEvent::Down || e.type == InputEvent::KeyDown ||
+         e.type == InputEvent::ButtonDown;
+}
+
+}  // namespace
+
 void InputModule::beginFrame() {
   _state.beginFrame();
   const int64_t frame = Time::frameCount();
   bool personPressed = false;
   for (const InputEvent& e : _sdl.pending()) {
     if (_recorder) _recorder->add(frame, e, Screen::width(), Screen::height());
-    personPressed |= e.type == InputEvent::Down || e.type == InputEvent::KeyDown ||
-                     e.type == InputEvent::ButtonDown;
+    personPressed |= isPress(e);
   }
   _sdl.flushTo(_state);
   if (_script) {
+    // A script's presses are a person's, but for the ones a recording marks as a bot's.
     for (const InputEvent& e : _script->eventsAt(frame)) {
       if (_recorder) _recorder->add(frame, e, Screen::width(), Screen::height());
+      personPressed |= isPress(e) && !e.generated;
       _state.apply(e);
     }
   }
@@ -32,7 +42,9 @@ void InputModule::beginFrame() {
     if (personPressed) _generator->personPressed();
     _generated.clear();
     _generator->generate(frame, _generated);
-    for (const InputEvent& e : _generated) {
+    if (_generatorReplayed) return;
+    for (InputEvent& e : _generated) {
+      e.generated = true;
       if (_recorder) _recorder->add(frame, e, Screen::width(), Screen::height());
       _state.apply(e);
     }

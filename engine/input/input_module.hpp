@@ -40,6 +40,10 @@ class InputModule final : public EngineModule {
     _generator = std::move(generator);
   }
   InputGenerator* generator() const { return _generator.get(); }
+  // In a replay the recording holds the generator's events already: it is still asked
+  // every frame, so that what it does besides playing (a demo's start, the reload after the
+  // press that ends it) happens on the recorded frames, but its events are dropped.
+  void setGeneratorReplayed(bool replayed) { _generatorReplayed = replayed; }
   // Null when no script plays.
   const ScriptedInputBackend* script() const { return _script.get(); }
 
@@ -50,6 +54,7 @@ class InputModule final : public EngineModule {
   std::unique_ptr<InputGenerator> _generator;
   std::vector<InputEvent> _generated;
   InputRecorder* _recorder = nullptr;
+  bool _generatorReplayed = false;
 };
 
 }  // namespace engine

@@ -58,7 +58,7 @@ void InputRecorder::add(int64_t frame, const InputEvent& e, int screenWidth, int
   }
   if (e.finger < 0 || e.finger > InputScript::kMaxFinger) return;
   _entries.push_back(Entry{frame, e.type, e.finger, viewportOf(e.position.x, screenWidth),
-                           viewportOf(e.position.y, screenHeight), e.key});
+                           viewportOf(e.position.y, screenHeight), e.key, e.generated});
 }
 
 std::string InputRecorder::text(RecordingHeader header) const {
@@ -105,6 +105,7 @@ std::string InputRecorder::text(RecordingHeader header) const {
     if (e.type == InputEvent::Down || e.type == InputEvent::Move || e.type == InputEvent::Up) {
       if (e.finger != 0) entry["finger"] = e.finger;
     }
+    if (e.generated) entry["bot"] = true;
     out += (i ? ",\n  " : "\n  ") + entry.dump();
   }
   out += "\n]}\n";

@@ -39,6 +39,7 @@ class InputRecorder {
     int finger;
     double x, y;
     KeyCode key;
+    bool generated;
   };
   std::vector<Entry> _entries;
   std::vector<double> _frameTimes;

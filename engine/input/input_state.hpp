@@ -26,6 +26,9 @@ struct InputEvent {
   Vector2 position{0, 0};  // pixels, origin bottom-left
   KeyCode key = KeyCode::None;
   int button = 0;
+  // Played by an input generator (a bot's finger), not by a person: a recording says so, so
+  // that its replay tells the person's presses from the bot's.
+  bool generated = false;
 };
 
 // A frame starts with beginFrame(); events are applied as they arrive. Each finger, key

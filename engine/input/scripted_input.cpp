@@ -69,7 +69,7 @@ std::string readEntry(const json& entry, int index, const std::vector<std::strin
   const char* action = nullptr;
   for (auto it = entry.begin(); it != entry.end(); ++it) {
     const std::string& k = it.key();
-    if (k == "frame" || k == "finger" || k == "after") continue;
+    if (k == "frame" || k == "finger" || k == "after" || k == "bot") continue;
     bool known = false;
     for (const char* a : kActions) {
       if (k == a) {
@@ -113,6 +113,12 @@ std::string readEntry(const json& entry, int index, const std::vector<std::strin
   const std::string a = action;
   const json& value = entry[a];
 
+  bool generated = false;
+  if (entry.contains("bot")) {
+    const json& b = entry["bot"];
+    if (!b.is_boolean()) return "\"bot\" must be true or false";
+    generated = b.get<bool>();
+  }
   int64_t finger = 0;
   const bool pointer = a != "key" && a != "keyDown" && a != "keyUp" && a != "cancel";
   if (entry.contains("finger")) {
@@ -123,7 +129,8 @@ std::string readEntry(const json& entry, int index, const std::vector<std::strin
     }
   }
   auto add = [&](int64_t f, InputEvent::Type type, Vector2 p, KeyCode key = KeyCode::None) {
-    out.push_back(ScriptedEvent{f, after, type, static_cast<int>(finger), p, key, index});
+    out.push_back(
+        ScriptedEvent{f, after, type, static_cast<int>(finger), p, key, index, generated});
   };
 
   if (a == "cancel") {
@@ -416,6 +423,7 @@ std::vector<InputEvent> InputScript::eventsAt(int64_t frame, int screenWidth, in
       e.type = it->type;
       e.finger = it->finger;
       e.key = it->key;
+      e.generated = it->generated;
       e.position = Vector2(it->viewport.x * static_cast<float>(screenWidth),
                            it->viewport.y * static_cast<float>(screenHeight));
       out.push_back(e);

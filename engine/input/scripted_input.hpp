@@ -29,6 +29,8 @@ struct ScriptedEvent {
   KeyCode key = KeyCode::None;
   // Index of the file entry it comes from, for messages.
   int entry = 0;
+  // "bot": true, a recording's mark on the events a generator played.
+  bool generated = false;
 };
 
 // What a recording (--record) adds to its events so that another run replays it exactly.

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene_manager.hpp"
@@ -165,6 +167,11 @@ void AutoplayBot::personPressed() {
   const bool started = !menuShown(UIManager::MenuType::MainMenu) ||
                        (player && player->CurrentMode() != Player::Mode::Waiting);
   _attract.end(started);
+}
+
+std::vector<std::string> AutoplayBot::replayOptions() const {
+  if (_settings.start != Start::WhenIdle) return {};
+  return {"--attract-after", fmt::format("{}", _settings.idleSeconds)};
 }
 
 // [SECTION] The frame

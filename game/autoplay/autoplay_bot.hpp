@@ -54,6 +54,9 @@ class AutoplayBot final : public engine::InputGenerator {
 
   void generate(int64_t frame, std::vector<engine::InputEvent>& out) override;
   void personPressed() override;
+  // An attract mode names its idle time, which a replay needs to start and end the demo on
+  // the same frames; a bot that plays at once needs nothing (its touches are recorded).
+  std::vector<std::string> replayOptions() const override;
 
   bool Playing() const { return _playing; }
   int LevelsClaimed() const { return _levelsClaimed; }

@@ -56,7 +56,7 @@ std::vector<engine::GameOption> autoplayCommandLineOptions(AutoplayOptions& into
       "--attract-after", "S", "a number of seconds (0 or more)",
       "in a window: a main menu left untouched for S seconds (default 20) is\n"
       "                          played by the bot until a press; 0: never; given,\n"
-      "                          also headless",
+      "                          also headless and under an input script",
       [o](const std::string& v) -> std::string {
         // The browser build's standard library has no floating-point from_chars; the program
         // never sets a locale, so strtof reads a '.' decimal point everywhere.
@@ -71,6 +71,9 @@ std::vector<engine::GameOption> autoplayCommandLineOptions(AutoplayOptions& into
         o->attractAsked = true;
         return {};
       }};
+  // A demo changes what the run writes (its store overlay, its silence, the reload after
+  // the press): a recording carries it.
+  attract.shapesRun = true;
   return {autoplay, levels, attract};
 }
 
@@ -89,9 +92,9 @@ std::unique_ptr<engine::InputGenerator> makeAutoplayBot(const AutoplayOptions& o
     settings.levels = options.levels;
     return std::make_unique<AutoplayBot>(settings);
   }
-  // A headless run has nobody to attract unless asked, and a script or a replay must play
-  // alone.
-  if ((headless && !options.attractAsked) || scripted || options.attractAfter <= 0.0f)
+  // A headless run has nobody to attract unless asked, and a script plays alone unless
+  // asked; a replay asks exactly when the recorded run had its demo.
+  if (((headless || scripted) && !options.attractAsked) || options.attractAfter <= 0.0f)
     return nullptr;
   settings.start = AutoplayBot::Start::WhenIdle;
   settings.idleSeconds = options.attractAfter;

@@ -47,6 +47,14 @@ struct ReplayTest : ::testing::Test {
     program::writeFile(path(name), rec.dump());
     return path(name);
   }
+  // The value the recording gives --attract-after, or "none".
+  std::string attractAfter(const std::string& recording) {
+    const json options = readJson(recording)["recording"]["options"];
+    for (size_t i = 0; i + 1 < options.size(); ++i) {
+      if (options[i] == "--attract-after") return options[i + 1];
+    }
+    return "none";
+  }
   void expectSameRun(const std::string& a, const std::string& b) {
     auto first = logWithoutTime(a), second = logWithoutTime(b);
     ASSERT_GT(first.size(), 20u);
@@ -127,6 +135,71 @@ TEST_F(ReplayTest, AWindowedRecordingWithFixedStepsReplaysToTheSameEventLog) {
                                        path("rec.json"), "--event-log", path("b.jsonl")});
   ASSERT_EQ(r.status, 0) << r.output;
   expectSameRun(path("a.jsonl"), path("b.jsonl"));
+}
+
+// A window left alone on level 1's main menu for a second plays its demo: the bot starts the
+// run; at frame 400 a person taps, which hands the game back and loads the level again.
+TEST_F(ReplayTest, AWindowedRecordingThroughADemoReplaysItsStartAndTheReloadAfterThePress) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+  program::writeFile(path("in.json"), R"({"events": [{"frame": 400, "tap": [0.5, 0.5]}]})");
+  const std::string screen = "-screen 0 360x640x24";
+  auto windowed = [&](std::vector<std::string> args) {
+    std::vector<std::string> all{"-a", "-s", screen, program::binary(), "--frame-rate", "0"};
+    all.insert(all.end(), args.begin(), args.end());
+    return program::runProgram("xvfb-run", all);
+  };
+  auto r =
+      windowed({"--fixed-step", "--frames", "560", "--quality", "low", "--level", "1",
+                "--attract-after", "1", "--data-dir", path("data1"), "--input-script",
+                path("in.json"), "--record", path("rec.json"), "--event-log", path("a.jsonl")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(attractAfter(path("rec.json")), "1");
+  int levelLoads = 0, reloadFrame = -1, demoStart = -1;
+  for (const json& l : logWithoutTime(path("a.jsonl"))) {
+    if (l["event"] == "scene_loaded" && l["index"] == 1 && ++levelLoads == 2) {
+      reloadFrame = l["frame"];
+    }
+    if (demoStart < 0 && l["event"] == "player_mode" && l["mode"] == "Running") {
+      demoStart = l["frame"];
+    }
+  }
+  ASSERT_GT(demoStart, 0) << "the demo started the run";
+  ASSERT_LT(demoStart, 400);
+  ASSERT_EQ(levelLoads, 2) << "the press loaded the player's level again";
+  EXPECT_GE(reloadFrame, 400);
+
+  std::filesystem::remove(path("in.json"));
+  r = windowed({"--data-dir", path("data2"), "--input-script", path("rec.json"), "--event-log",
+                path("b.jsonl")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  expectSameRun(path("a.jsonl"), path("b.jsonl"));
+  // Headless, the same recording plays the same demo (the recording names it); only the log
+  // lines about the window differ.
+  r = program::run({"--headless", "--data-dir", path("data3"), "--input-script", path("rec.json"),
+                    "--event-log", path("c.jsonl")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto played = [&](const std::string& file) {
+    std::vector<json> out;
+    for (json& l : logWithoutTime(file)) {
+      if (l["event"] != "log") out.push_back(std::move(l));
+    }
+    return out;
+  };
+  EXPECT_EQ(played(path("a.jsonl")), played(path("c.jsonl")));
+}
+
+TEST_F(ReplayTest, AWindowsDefaultDemoIsNamedInItsRecordingAndAHeadlessRunHasNone) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+  auto r = program::runProgram(
+      "xvfb-run", {"-a", "-s", "-screen 0 360x640x24", program::binary(), "--frame-rate", "0",
+                   "--fixed-step", "--frames", "20", "--quality", "low", "--data-dir",
+                   path("data1"), "--record", path("window.json")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(attractAfter(path("window.json")), "20");
+  r = program::run({"--headless", "--frames", "20", "--data-dir", path("data2"), "--record",
+                    path("headless.json")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(attractAfter(path("headless.json")), "none");
 }
 
 TEST_F(ReplayTest, ARecordingThatCannotBeTrustedIsRefusedWithWhatIsWrong) {

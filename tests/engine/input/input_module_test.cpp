@@ -115,6 +115,35 @@ TEST(InputModule, AGeneratorPlaysAfterTheWindowAndIsRecordedLikeIt) {
   EXPECT_EQ(types,
             (std::vector<InputEvent::Type>{InputEvent::Down, InputEvent::Move, InputEvent::Up}))
       << "the finger's events are in the recording";
+  for (const ScriptedEvent& e : script->events()) {
+    EXPECT_EQ(e.generated, e.finger == 1) << "only the generator's events are marked as a bot's";
+  }
+
+  // The replay: the generator is asked as in the session and told of the person's key alone,
+  // while the recording plays its finger once.
+  Time::reset();
+  InputRecorder again;
+  auto replayed = std::make_unique<ScriptedFinger>();
+  ScriptedFinger* second = replayed.get();
+  {
+    InputModule module;
+    module.setScript(*script);
+    module.setRecorder(&again);
+    module.setGenerator(std::move(replayed));
+    module.setGeneratorReplayed(true);
+    std::vector<std::string> seen;
+    for (int frame = 1; frame <= 5; ++frame) {
+      Time::beginFrame(1.0 / 60);
+      module.beginFrame();
+      seen.push_back(Input::touchCount() > 0
+                         ? std::to_string(static_cast<int>(Input::getTouch(0).position.x))
+                         : "");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "40", "50", "60", ""}));
+    EXPECT_EQ(second->asked, (std::vector<int64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(second->personPresses, 1) << "the bot's press is not a person's";
+  }
+  EXPECT_EQ(again.text(header), recorder.text(header)) << "nothing played twice";
   Screen::setSize(width, height);
   Time::reset();
 }

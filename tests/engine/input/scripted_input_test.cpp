@@ -98,6 +98,8 @@ TEST(InputScript, RefusesBadScriptsWithThePlaceAndTheProblem) {
        R"(input.json: event 0: "finger" does not apply to "keyUp")"},
       {R"({"events": [{"frame": 1, "cancel": false}]})",
        R"(input.json: event 0: "cancel" must be true)"},
+      {R"({"events": [{"frame": 1, "tap": [0.5, 0.5], "bot": 1}]})",
+       R"(input.json: event 0: "bot" must be true or false)"},
       // A cancel lifts every finger: a release after it has nothing to release.
       {R"({"events": [{"frame": 1, "down": [0.5, 0.5]}, {"frame": 2, "cancel": true}, {"frame": 3, "up": [0.5, 0.5]}]})",
        R"(input.json: event 2: a release of finger 0 at frame 3, which is not down)"},
