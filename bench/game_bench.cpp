@@ -7,10 +7,7 @@
 // the level runs steadily.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "engine/app/type_registration.hpp"
@@ -26,26 +23,7 @@
 #include "game/game_registration.hpp"
 #include "game/hoops/hoops_controller.hpp"
 #include "game/player/player.hpp"
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-// These replace the global pair, so malloc and free do match here; the compiler, seeing a
-// free of what operator new returned, cannot tell.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/counting_new.hpp"
 
 namespace {
 
@@ -94,12 +72,12 @@ void BM_LongestLevelFrameWithTheCharacterRunning(benchmark::State& state) {
   long long allocations = 0;
   for (auto _ : state) {
     // One frame of the whole game...
-    const long long a0 = gAllocations.load(std::memory_order_relaxed);
+    const long long a0 = engine::test::gAllocations.load(std::memory_order_relaxed);
     const uint64_t bullet0 = run.physics->stats().bulletAllocations;
     auto t0 = Clock::now();
     run.engine.tick(kFrame);
     auto t1 = Clock::now();
-    allocations += gAllocations.load(std::memory_order_relaxed) - a0 +
+    allocations += engine::test::gAllocations.load(std::memory_order_relaxed) - a0 +
                    static_cast<long long>(run.physics->stats().bulletAllocations - bullet0);
     frameSeconds += std::chrono::duration<double>(t1 - t0).count();
     ++frames;

@@ -28,14 +28,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -45,13 +43,13 @@
 #include "engine/core/event_log.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "src/game_hooks.hpp"
+#include "tests/support/counting_new.hpp"
 
 namespace {
 
-std::atomic<long long> gAllocations{0};
+using engine::test::gAllocations;
 // While set, each allocation's call stack is kept (HR_ALLOC_TRACE).
 bool gTracing = false;
-thread_local bool gInTrace = false;
 constexpr int kTraceDepth = 12;
 struct Stack {
   void* frames[kTraceDepth];
@@ -62,34 +60,15 @@ struct Stack {
 };
 std::map<Stack, long long>* gStacks = nullptr;
 
-void noteAllocation() {
-  if (gInTrace) return;  // the trace's own bookkeeping
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
+// Called at each counted allocation while HR_ALLOC_TRACE is set.
+void traceAllocation() {
   if (!gTracing) return;
-  gInTrace = true;
   Stack s{};
   s.depth = backtrace(s.frames, kTraceDepth);
   ++(*gStacks)[s];
-  gInTrace = false;
 }
 
 }  // namespace
-
-// These replace the global pair, so malloc and free do match here; the compiler, seeing a
-// free of what operator new returned, cannot tell.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  noteAllocation();
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -282,7 +261,10 @@ Json inChild(int level, const std::string& quality) {
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    if (std::getenv("HR_ALLOC_TRACE")) gStacks = new std::map<Stack, long long>();
+    if (std::getenv("HR_ALLOC_TRACE")) {
+      gStacks = new std::map<Stack, long long>();
+      engine::test::gOnAllocation = traceAllocation;
+    }
     std::string text = playLevel(level, quality).dump() + "\n";
     if (gStacks) printStacks();
     (void)!write(fds[1], text.data(), text.size());

@@ -2,31 +2,9 @@
 // A steady physics step allocates nothing: bodies resting on the ground, a trigger with a
 // body inside it sending its stay messages, a destroy waiting for its time. (The contact
 // bookkeeping once built a map node and a list of points for every touching pair, every
-// step.) This binary's operator new counts while a test asks it to.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+// step.) This binary's operator new counts every allocation.
 #include "tests/engine/physics/physics_fixture.hpp"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/counting_new.hpp"
 
 namespace engine::test {
 namespace {
@@ -35,11 +13,9 @@ class SteadyStepTest : public PhysicsTest {
  protected:
   // Allocations in `n` steps.
   long long allocationsIn(int n) {
-    gAllocations = 0;
-    gCounting = true;
+    const long long before = gAllocations.load();
     steps(n);
-    gCounting = false;
-    return gAllocations.load();
+    return gAllocations.load() - before;
   }
 };
 
