@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/platform/scoped_current.hpp"
+#include "tests/engine/audio/capture_output.hpp"
 #include "tests/engine/platform/platform_test_support.hpp"
 #include "tests/support/log_capture.hpp"
 
@@ -18,26 +19,6 @@ namespace {
 using test::EventCapture;
 
 constexpr int kRate = 8000;
-
-// An output that keeps what it pulls, mono, so a test can hear what played.
-class CaptureOutput final : public AudioOutput {
- public:
-  explicit CaptureOutput(std::vector<float>& heard) : _heard(heard) {}
-  std::string name() const override { return "capture"; }
-  int sampleRate() const override { return kRate; }
-  int channels() const override { return 1; }
-  void start(Mixer& mixer) override { _mixer = &mixer; }
-  void close() override { _mixer = nullptr; }
-  void advance(double seconds) override {
-    std::vector<float> piece(static_cast<size_t>(std::lround(seconds * kRate)));
-    _mixer->render(piece.data(), piece.size());
-    _heard.insert(_heard.end(), piece.begin(), piece.end());
-  }
-
- private:
-  std::vector<float>& _heard;
-  Mixer* _mixer = nullptr;
-};
 
 std::shared_ptr<SoundBank> bank(const char* text) {
   std::string error;
@@ -92,7 +73,7 @@ TEST(Audio, AnUnknownSoundPlaysNothingWritesNoLineAndIsReportedOnce) {
 
 TEST(Audio, MutedItPlaysNothingAndWritesNoLine) {
   std::vector<float> heard;
-  Audio audio(std::make_unique<CaptureOutput>(heard));
+  Audio audio(std::make_unique<test::CaptureOutput>(heard, kRate));
   std::string error;
   ASSERT_TRUE(audio.load(*bank(kTwoSounds), error));
   EventCapture sound("sound");
@@ -112,7 +93,7 @@ TEST(Audio, MutedItPlaysNothingAndWritesNoLine) {
 
 TEST(Audio, PitchStepsAreHeard) {
   std::vector<float> heard;
-  Audio audio(std::make_unique<CaptureOutput>(heard));
+  Audio audio(std::make_unique<test::CaptureOutput>(heard, kRate));
   std::string error;
   ASSERT_TRUE(audio.load(*bank(kTwoSounds), error));
   audio.play("climb", 0);
@@ -145,7 +126,7 @@ TEST(Audio, TheStandInWithoutSoundsStillWritesTheLines) {
 
 TEST(Audio, ANewBankReplacesTheOldWhileVoicesPlay) {
   std::vector<float> heard;
-  Audio audio(std::make_unique<CaptureOutput>(heard));
+  Audio audio(std::make_unique<test::CaptureOutput>(heard, kRate));
   std::string error;
   ASSERT_TRUE(audio.load(*bank(kTwoSounds), error));
   audio.play("beep");

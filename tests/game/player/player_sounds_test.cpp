@@ -13,6 +13,7 @@
 #include "engine/platform/scoped_current.hpp"
 #include "game/flow/game_sounds.hpp"
 #include "game/hoops/hoop.hpp"
+#include "tests/engine/audio/capture_output.hpp"
 #include "tests/game/player/player_fixture.hpp"
 
 namespace {
@@ -22,26 +23,6 @@ using player_test::trackScene;
 namespace sounds = game::game_sounds;
 
 constexpr int kRate = 8000;
-
-// Keeps what the mixer renders, mono, so that a test can hear the pitch of each chime.
-class CaptureOutput final : public engine::AudioOutput {
- public:
-  explicit CaptureOutput(std::vector<float>& heard) : _heard(heard) {}
-  std::string name() const override { return "capture"; }
-  int sampleRate() const override { return kRate; }
-  int channels() const override { return 1; }
-  void start(engine::Mixer& mixer) override { _mixer = &mixer; }
-  void close() override { _mixer = nullptr; }
-  void advance(double seconds) override {
-    std::vector<float> piece(static_cast<size_t>(std::lround(seconds * kRate)));
-    _mixer->render(piece.data(), piece.size());
-    _heard.insert(_heard.end(), piece.begin(), piece.end());
-  }
-
- private:
-  std::vector<float>& _heard;
-  engine::Mixer* _mixer = nullptr;
-};
 
 // Every game sound as a short plain tone; the pickup climbs the shipped bank's kind of steps.
 std::string testBank() {
@@ -55,7 +36,7 @@ std::string testBank() {
 
 struct Heard {
   std::vector<float> samples;
-  engine::Audio audio{std::make_unique<CaptureOutput>(samples)};
+  engine::Audio audio{std::make_unique<engine::test::CaptureOutput>(samples, kRate)};
   engine::ScopedCurrent<engine::Audio> use{audio};
   Heard() {
     std::string error;
