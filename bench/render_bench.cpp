@@ -16,6 +16,7 @@
 #include <ctime>
 #include <string>
 
+#include "bench/gl_frame_support.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/render/gl_renderer.hpp"
@@ -28,57 +29,11 @@
 #include "engine/render/render_module.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/window.hpp"
-#include "tests/support/gl_window.hpp"
 
 using namespace engine;
+using namespace engine::bench;
 
 namespace {
-
-std::unique_ptr<Window> openWindow(benchmark::State& state) {
-  std::string error;
-  auto w = test::openOffscreenWindow(error);
-  if (!w) state.SkipWithError(("no OpenGL surface: " + error).c_str());
-  return w;
-}
-
-// The renderer, or null with the benchmark skipped.
-std::unique_ptr<GlRenderer> createRenderer(benchmark::State& state,
-                                           const GlRendererOptions& options = {}) {
-  std::string error;
-  auto gl = GlRenderer::create(options, error);
-  if (!gl) state.SkipWithError(error.c_str());
-  return gl;
-}
-
-// Draws through `gl` into `window`, each frame finished before the next is timed.
-void drawInto(Engine& engine, std::unique_ptr<GlRenderer> gl, Window& window) {
-  engine.addModule<RenderModule>(std::move(gl)).setPresent([&window] {
-    window.swap();
-    glFinish();
-  });
-}
-
-void clearAndSwap(Window& window) {
-  glClearColor(0.2f, 0.4f, 0.8f, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  window.swap();
-  glFinish();
-}
-
-// The clear-and-swap of `window`, in milliseconds a frame: what a frame's ratio is taken to.
-double clearAndSwapMs(Window& window) {
-  const int n = 200;
-  auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) clearAndSwap(window);
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
-         n;
-}
-
-// Milliseconds a measured iteration since `t0`.
-double msPerIteration(const benchmark::State& state, std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
-         static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-}
 
 // The sky of both scenes: blue overhead, warm at the horizon, dusk below.
 void setSky() {

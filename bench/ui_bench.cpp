@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "bench/gl_frame_support.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/render/gl_renderer.hpp"
@@ -21,36 +22,11 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_module.hpp"
-#include "tests/support/gl_window.hpp"
 
 using namespace engine;
+using namespace engine::bench;
 
 namespace {
-
-std::unique_ptr<Window> openWindow(benchmark::State& state) {
-  std::string error;
-  auto w = test::openOffscreenWindow(error);
-  if (!w) state.SkipWithError(("no OpenGL surface: " + error).c_str());
-  return w;
-}
-
-void clearAndSwap(Window& window) {
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glClearColor(0.2f, 0.4f, 0.8f, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  window.swap();
-  glFinish();
-}
-
-// Milliseconds of one clear and swap, the mean of many.
-double clearAndSwapMs(Window& window) {
-  for (int i = 0; i < 20; ++i) clearAndSwap(window);
-  auto t0 = std::chrono::steady_clock::now();
-  const int n = 200;
-  for (int i = 0; i < n; ++i) clearAndSwap(window);
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
-         n;
-}
 
 RectTransform& element(Transform& parent, Vector2 anchoredPosition, Vector2 size) {
   GameObject* o = GameObject::create("E", &parent);
@@ -111,19 +87,12 @@ void frameBenchmark(benchmark::State& state, bool withUi, bool withParticles = f
   Screen::setSize(540, 960);
   auto window = openWindow(state);
   if (!window) return;
-  std::string error;
-  auto gl = GlRenderer::create(error);
-  if (!gl) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto gl = createRenderer(state);
+  if (!gl) return;
   const double baseline = clearAndSwapMs(*window);
   {
     Engine engine;
-    engine.addModule<RenderModule>(std::move(gl)).setPresent([&] {
-      window->swap();
-      glFinish();
-    });
+    drawInto(engine, std::move(gl), *window);
     UIModule& ui = engine.addModule<UIModule>();
     GameObject* cam = GameObject::create("Camera");
     cam->addComponent<Camera>().setClearFlags(CameraClearFlags::SolidColor);
@@ -131,14 +100,8 @@ void frameBenchmark(benchmark::State& state, bool withUi, bool withParticles = f
     if (withParticles) buildParticles();
     engine.tick(1.0 / 60);  // the atlas upload and shader warm-up stay outside the measurement
     auto t0 = std::chrono::steady_clock::now();
-    int64_t frames = 0;
-    for (auto _ : state) {
-      engine.tick(1.0 / 60);
-      ++frames;
-    }
-    double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
-        static_cast<double>(std::max<int64_t>(frames, 1));
+    for (auto _ : state) engine.tick(1.0 / 60);
+    const double ms = msPerIteration(state, t0);
     state.counters["clearSwapMs"] = baseline;
     state.counters["ratio"] = ms / baseline;
     state.counters["drawCalls"] = ui.lastFrameStats().drawCalls;
