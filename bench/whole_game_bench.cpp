@@ -19,7 +19,11 @@
 // Each level's runs are children of this process (fork), so that every one starts from a
 // fresh process as the program does. HR_ALLOC_TRACE=1 prints, for each level, where the
 // run's allocations come from (the most frequent call stacks) and leaves the windowed runs
-// out.
+// out. HR_WHOLE_GAME_QUALITY=low (or high) takes only that windowed run. The program's own
+// measuring switches reach the windowed runs: HR_SKIP_PASSES leaves passes out of every
+// frame, and HR_COUNT_FRAGMENTS=1 adds, for each pass, the fragments shaded and left on
+// screen a frame as screens' worth (low_shaded_<pass>, low_visible_<pass>; the frames then
+// wait for the driver after every pass, so their times mean nothing).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -31,6 +35,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -42,6 +47,8 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/event_log.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/render/gl_renderer.hpp"
+#include "engine/render/render_module.hpp"
 #include "src/game_hooks.hpp"
 #include "tests/support/counting_new.hpp"
 
@@ -85,6 +92,12 @@ constexpr int kWindowedFrames = 120;
 constexpr int kMaxFrames = 60 * 240;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double mainThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 int levelCount() {
   std::ifstream in(HR_SOURCE_DIR "/assets/build.json");
@@ -159,6 +172,12 @@ Json playLevel(int level, const std::string& quality) {
   }
   auto* physics = engine::Engine::current().module<engine::PhysicsWorld>();
   SDL_Window* window = windowed ? SDL_GL_GetCurrentWindow() : nullptr;
+  const engine::GlRenderer* gl = nullptr;
+  if (auto* render = engine::Engine::current().module<engine::RenderModule>()) {
+    gl = dynamic_cast<const engine::GlRenderer*>(&render->renderer());
+  }
+  double shaded[engine::kRenderPassCount] = {}, visible[engine::kRenderPassCount] = {};
+  bool counted = false, shadedCounted = false;
 
   // Bullet's allocations do not go through operator new: they are added from its count.
   auto allocationsSoFar = [physics] {
@@ -171,6 +190,12 @@ Json playLevel(int level, const std::string& quality) {
   // Frames in which nothing observable happened (no event-log line): the steady ones.
   long long quietFrames = 0, quietAllocations = 0;
   double frameSeconds = 0, clearSeconds = 0;
+  // The process's CPU time over every thread (the software renderer's too): it moves far
+  // less with the machine's load than the wall clock.
+  std::clock_t frameCpu = 0, clearCpu = 0;
+  // The game's own thread alone (the driver's vertex work and set-up run on it).
+  double mainCpu = 0;
+  double drawCalls = 0, triangles = 0;
   uint64_t steps0 = 0;
   double bullet0 = 0;
   Clock::duration runWall{};
@@ -186,9 +211,13 @@ Json playLevel(int level, const std::string& quality) {
     const long long a0 = allocationsSoFar();
     const long long lines0 = eventLines;
     const auto t0 = Clock::now();
+    const std::clock_t cpu0 = std::clock();
+    const double main0 = mainThreadSeconds();
     ok = app.step();
     if (window) glFinish();
     const auto t1 = Clock::now();
+    const std::clock_t cpu1 = std::clock();
+    const double main1 = mainThreadSeconds();
     gTracing = false;
     if (!ok) break;
     if (running) {
@@ -208,15 +237,32 @@ Json playLevel(int level, const std::string& quality) {
         quietAllocations += a;
       }
       frameSeconds += seconds(t1 - t0);
+      frameCpu += cpu1 - cpu0;
+      if (gl) {
+        drawCalls += gl->stats().drawCalls;
+        triangles += static_cast<double>(gl->stats().triangles);
+      }
+      mainCpu += main1 - main0;
       ++measured;
+      if (gl && gl->passFragments().counted) {
+        const engine::PassFragments& f = gl->passFragments();
+        counted = true;
+        shadedCounted = f.shadedCounted;
+        for (int p = 0; p < engine::kRenderPassCount; ++p) {
+          shaded[p] += static_cast<double>(f.shaded[p]);
+          visible[p] += static_cast<double>(f.visible[p]);
+        }
+      }
       if (window) {
         // The yardstick, in the same window right after the frame: a bare clear and swap.
         const auto c0 = Clock::now();
+        const std::clock_t clear0 = std::clock();
         glClearColor(0.2f, 0.4f, 0.8f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         SDL_GL_SwapWindow(window);
         glFinish();
         clearSeconds += seconds(Clock::now() - c0);
+        clearCpu += std::clock() - clear0;
         if (measured >= kWindowedFrames) break;
       }
     }
@@ -248,6 +294,20 @@ Json playLevel(int level, const std::string& quality) {
       quietFrames ? static_cast<double>(quietAllocations) / quietFrames : 0.0;
   out["frameMs"] = measured ? 1000 * frameSeconds / measured : 0;
   out["clearMs"] = measured ? 1000 * clearSeconds / measured : 0;
+  out["frameCpuMs"] = measured ? 1000.0 * frameCpu / CLOCKS_PER_SEC / measured : 0;
+  out["drawCalls"] = measured ? drawCalls / measured : 0;
+  out["triangles"] = measured ? triangles / measured : 0;
+  out["mainCpuMs"] = measured ? 1000.0 * mainCpu / measured : 0;
+  out["clearCpuMs"] = measured ? 1000.0 * clearCpu / CLOCKS_PER_SEC / measured : 0;
+  if (counted && measured) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    const double screens = static_cast<double>(measured) * w * h;
+    for (int p = 0; p < engine::kRenderPassCount; ++p) {
+      if (shadedCounted) out["shaded"][engine::kRenderPassNames[p]] = shaded[p] / screens;
+      out["visible"][engine::kRenderPassNames[p]] = visible[p] / screens;
+    }
+  }
   app.shutDown();
   fs::remove_all(dir);
   return out;
@@ -293,8 +353,10 @@ void BM_WholeGame(benchmark::State& state) {
     headless = inChild(level, "");
     // A trace is about the headless frames: the windowed runs are left out.
     if (std::getenv("HR_ALLOC_TRACE")) continue;
-    low = inChild(level, "low");
-    high = inChild(level, "high");
+    const char* only = std::getenv("HR_WHOLE_GAME_QUALITY");
+    const std::string quality = only ? only : "";
+    if (quality != "high") low = inChild(level, "low");
+    if (quality != "low") high = inChild(level, "high");
   }
   for (const Json* j : {&headless, &low, &high}) {
     if (j->is_null()) continue;
@@ -315,10 +377,26 @@ void BM_WholeGame(benchmark::State& state) {
   state.counters["max_allocs"] = headless["maxAllocations"].get<double>();
   state.counters["steady_allocs"] = headless["quietAllocsPerFrame"].get<double>();
   state.counters["low_ratio"] = ratio(low);
+  if (low.is_object()) state.counters["low_cpu_ms"] = low["frameCpuMs"].get<double>();
+  if (low.is_object()) state.counters["low_clear_cpu_ms"] = low["clearCpuMs"].get<double>();
+  if (low.is_object()) {
+    state.counters["low_main_cpu_ms"] = low["mainCpuMs"].get<double>();
+    state.counters["low_draws"] = low["drawCalls"].get<double>();
+    state.counters["low_triangles"] = low["triangles"].get<double>();
+  }
   state.counters["high_ratio"] = ratio(high);
   state.counters["high_fps"] = high.is_object() && high["frameMs"].get<double>() > 0
                                    ? 1000 / high["frameMs"].get<double>()
                                    : 0;
+  for (const auto& [run, j] : {std::pair{"low", &low}, std::pair{"high", &high}}) {
+    if (!j->is_object()) continue;
+    for (const char* kind : {"shaded", "visible"}) {
+      if (!j->contains(kind)) continue;
+      for (const auto& [pass, screens] : (*j)[kind].items()) {
+        state.counters[std::string(run) + "_" + kind + "_" + pass] = screens.get<double>();
+      }
+    }
+  }
   state.SetLabel(headless["mode"].get<std::string>());
 }
 

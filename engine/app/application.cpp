@@ -483,6 +483,16 @@ std::optional<int> Application::State::buildEngine() {
     std::string error;
     GlRendererOptions ro = rendererOptionsFor(quality);
     ro.drawToWindow = drawToWindow;
+    // Measuring switches (bench/README.md): passes left out of every frame, and each
+    // pass's fragments counted.
+    if (const char* skip = std::getenv("HR_SKIP_PASSES"); skip && *skip) {
+      if (!parseRenderPasses(skip, ro.skipPasses, error)) {
+        return report(kExitBadInput, "HR_SKIP_PASSES: " + error);
+      }
+    }
+    if (const char* count = std::getenv("HR_COUNT_FRAGMENTS"); count && *count) {
+      ro.countFragments = std::string_view(count) != "0";
+    }
     auto gl = GlRenderer::create(ro, error);
     if (!gl) return report(kExitFailure, "cannot draw with OpenGL: " + error);
     render->setRenderer(std::move(gl));

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
@@ -611,6 +612,46 @@ struct GlRenderer::State {
   std::vector<Vector4> drawBlobs;
   std::vector<float> drawHeights;
 
+  // The passes left out, and the fragment counts (GlRendererOptions).
+  uint32_t skip = 0;
+  bool count = false;
+  bool countShaded = false;
+  GLuint queries[2] = {0, 0};
+  // The pass being counted, or -1: a view drawn inside the interface pass counts as it.
+  int counting = -1;
+  PassFragments fragments;
+
+  bool skips(RenderPass pass) const { return (skip & pass) != 0; }
+
+  void beginCount(RenderPass pass) {
+#if !defined(__EMSCRIPTEN__)
+    if (!count || counting >= 0) return;
+    counting = std::countr_zero(static_cast<uint32_t>(pass));
+    glBeginQuery(GL_SAMPLES_PASSED, queries[0]);
+    if (countShaded) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, queries[1]);
+#else
+    (void)pass;
+#endif
+  }
+
+  void endCount(RenderPass pass) {
+#if !defined(__EMSCRIPTEN__)
+    if (counting != std::countr_zero(static_cast<uint32_t>(pass))) return;
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 n = 0;
+    glGetQueryObjectui64v(queries[0], GL_QUERY_RESULT, &n);
+    fragments.visible[counting] += n;
+    if (countShaded) {
+      glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+      glGetQueryObjectui64v(queries[1], GL_QUERY_RESULT, &n);
+      fragments.shaded[counting] += n;
+    }
+    counting = -1;
+#else
+    (void)pass;
+#endif
+  }
+
   ~State() {
     token.reset();
     // The context went first (its window closed): its objects went with it, and calling
@@ -627,6 +668,7 @@ struct GlRenderer::State {
     glDeleteBuffers(1, &particleCorners);
     glDeleteBuffers(1, &particleInstances);
     glDeleteVertexArrays(1, &emptyVao);
+    if (queries[0]) glDeleteQueries(2, queries);
     releaseTargets();
   }
 
@@ -1155,6 +1197,31 @@ void drawParticles(GlRenderer::State& s, const detail::CameraView& v,
 
 // [SECTION] Frame
 
+const char* const kRenderPassNames[kRenderPassCount] = {"opaque", "sky", "outlines", "transparent",
+                                                        "interface"};
+
+bool parseRenderPasses(std::string_view list, uint32_t& mask, std::string& error) {
+  mask = 0;
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    if (name.empty()) continue;
+    const auto* found = std::find(std::begin(kRenderPassNames), std::end(kRenderPassNames), name);
+    if (found == std::end(kRenderPassNames)) {
+      error = fmt::format(
+          "no render pass is called \"{}\" (the passes: opaque, sky, outlines, "
+          "transparent, interface)",
+          name);
+      return false;
+    }
+    mask |= 1u << (found - std::begin(kRenderPassNames));
+  }
+  return true;
+}
+
+const PassFragments& GlRenderer::passFragments() const { return _state->fragments; }
+
 GlRendererOptions rendererOptionsFor(RenderQuality quality) {
   GlRendererOptions o;
   if (quality == RenderQuality::Low) {
@@ -1258,6 +1325,15 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   r->_planOptions.shadows = options.shadows;
   r->_planOptions.shadowMapSize = std::clamp(options.shadowMapSize, 16, std::max(maxTexture, 16));
   s.ensureShadowMap(options.shadows == ShadowQuality::Map ? r->_planOptions.shadowMapSize : 1);
+  s.skip = options.skipPasses;
+#if !defined(__EMSCRIPTEN__)
+  if (options.countFragments) {
+    s.count = true;
+    s.countShaded =
+        epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
+    glGenQueries(2, s.queries);
+  }
+#endif
   const GLubyte* device = glGetString(GL_RENDERER);
   r->_deviceName = device ? reinterpret_cast<const char*>(device) : "unknown";
   return r;
@@ -1342,16 +1418,27 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
 
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  for (const auto& item : v.opaque) draw(item);
+  if (!s.skips(kPassOpaque)) {
+    s.beginCount(kPassOpaque);
+    for (const auto& item : v.opaque) draw(item);
+    s.endCount(kPassOpaque);
+  }
   // The sky after the opaque meshes, behind them: only the pixels they left empty run its
   // shader (the ground hides most of a level's sky).
-  if (v.sky) {
+  if (v.sky && !s.skips(kPassSky)) {
+    s.beginCount(kPassSky);
     drawSky(s, v, l);
+    s.endCount(kPassSky);
     glDepthMask(GL_TRUE);
     s.mesh = nullptr;
   }
-  if (!v.outlines.empty()) drawOutlines(s, v, w, h);
-  if (!v.transparent.empty()) {
+  if (!v.outlines.empty() && !s.skips(kPassOutlines)) {
+    s.beginCount(kPassOutlines);
+    drawOutlines(s, v, w, h);
+    s.endCount(kPassOutlines);
+  }
+  if (!v.transparent.empty() && !s.skips(kPassTransparent)) {
+    s.beginCount(kPassTransparent);
     glEnable(GL_BLEND);
     // Keep destination alpha at 1 so the frame reads back opaque.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -1368,6 +1455,7 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    s.endCount(kPassTransparent);
   }
 }
 
@@ -1388,6 +1476,7 @@ void GlRenderer::renderFrame() {
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glStencilMask(0xff);
+  if (s.count) s.fragments = PassFragments{true, s.countShaded};
   // No camera, or a first camera that keeps what is there: a black frame, as an empty scene
   // looks. Otherwise the first camera's clear is the only one (a full-screen clear of a
   // multisampled target is not free on a software renderer).
@@ -1415,10 +1504,12 @@ void GlRenderer::renderFrame() {
   glBindVertexArray(0);
 
   // [SECTION] Overlay (the UI), over every view
-  if (_overlay) {
+  if (_overlay && !s.skips(kPassInterface)) {
     glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo());
     glViewport(0, 0, w, h);
+    s.beginCount(kPassInterface);
     _overlay();
+    s.endCount(kPassInterface);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
   }

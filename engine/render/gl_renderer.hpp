@@ -6,9 +6,11 @@
 // whole life.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/render/renderer.hpp"
 
@@ -25,6 +27,36 @@ struct GlRendererOptions {
   // Taken only when the window's buffer has depth and stencil; readFrame then reads the
   // window's back buffer, which holds the frame only until it is swapped.
   bool drawToWindow = false;
+  // For measuring what each part of a frame costs: the passes (RenderPass bits) left out.
+  uint32_t skipPasses = 0;
+  // Counts each pass's fragments every frame (passFragments), at the price of waiting for
+  // the driver after every pass: for measuring only.
+  bool countFragments = false;
+};
+
+// The passes of a frame, a bit each.
+enum RenderPass : uint32_t {
+  kPassOpaque = 1u << 0,
+  kPassSky = 1u << 1,
+  kPassOutlines = 1u << 2,
+  kPassTransparent = 1u << 3,
+  kPassInterface = 1u << 4,
+};
+inline constexpr int kRenderPassCount = 5;
+// The names of the passes, in bit order: "opaque", "sky", "outlines", "transparent",
+// "interface".
+extern const char* const kRenderPassNames[kRenderPassCount];
+// A comma-separated list of pass names as a mask; false with the name it does not know.
+bool parseRenderPasses(std::string_view list, uint32_t& mask, std::string& error);
+
+// What the passes of the last frame shaded (fragment shader runs, where the driver counts
+// them) and left on screen (fragments that passed the depth and stencil tests), by pass.
+struct PassFragments {
+  bool counted = false;
+  // False where the driver has no count of shader runs: `shaded` is then left at 0.
+  bool shadedCounted = false;
+  uint64_t shaded[kRenderPassCount] = {};
+  uint64_t visible[kRenderPassCount] = {};
 };
 
 // What the --quality option chooses.
@@ -48,6 +80,8 @@ class GlRenderer final : public Renderer {
   // Whether frames go straight into the window's buffer (drawToWindow, and the window
   // allowed it).
   bool drawsToWindow() const { return _drawToWindow; }
+  // Empty unless made with countFragments.
+  const PassFragments& passFragments() const;
 
   // Drawn after every camera's view, into the same (multisampled) target with the viewport
   // at Screen's size, before the frame is resolved and presented: the screen-space UI. The

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+// The measuring switches of the OpenGL renderer: passes left out of the frame, and each
+// pass's fragments counted.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/game_object.hpp"
+#include "engine/render/mesh_factory.hpp"
+#include "engine/render/mesh_filter.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "tests/support/gl_world.hpp"
+#include "tests/support/pixels.hpp"
+
+namespace engine::test {
+namespace {
+
+TEST(RenderPasses, ListsOfNamesBecomeMasksAndUnknownNamesAreRefused) {
+  struct Case {
+    const char* list;
+    bool ok;
+    uint32_t mask;
+  };
+  const Case cases[] = {
+      {"", true, 0},
+      {"sky", true, kPassSky},
+      {"opaque,interface", true, kPassOpaque | kPassInterface},
+      {"transparent,,outlines,", true, kPassTransparent | kPassOutlines},
+      {"sky,skies", false, 0},
+      {"Opaque", false, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t mask = 0xffu;
+    std::string error;
+    EXPECT_EQ(parseRenderPasses(c.list, mask, error), c.ok) << c.list;
+    if (c.ok) {
+      EXPECT_EQ(mask, c.mask) << c.list;
+      EXPECT_TRUE(error.empty()) << c.list;
+    } else {
+      EXPECT_NE(error.find(std::string(c.list).substr(std::string(c.list).rfind(',') + 1)),
+                std::string::npos)
+          << "the message names what it does not know: " << error;
+    }
+  }
+}
+
+// A red cube in front of a black background, drawn with the fixture's options.
+class GlPasses : public GlWorldTest {
+ protected:
+  void build() {
+    GameObject* cam = world->create("Camera");
+    cam->transform().setPosition({0, 0, -4});
+    auto& camera = cam->addComponent<Camera>();
+    camera.setClearFlags(CameraClearFlags::SolidColor);
+    camera.setBackgroundColor(Colors::black);
+    GameObject* cube = world->create("Cube");
+    cube->transform().setRotation(euler(20, 30, 0));
+    cube->addComponent<MeshFilter>().setSharedMesh(MeshFactory::cube(1.5f));
+    auto& r = cube->addComponent<MeshRenderer>();
+    auto m = std::make_shared<Material>("Red");
+    m->setColor({1, 0, 0, 1});
+    m->setLit(false);
+    r.setSharedMaterial(m);
+  }
+
+  static int redPixels(const PixelImage& img) {
+    int n = 0;
+    for (size_t i = 0; i + 2 < img.rgb.size(); i += 3) n += img.rgb[i] > 128;
+    return n;
+  }
+};
+
+class GlCountedPasses : public GlPasses {
+ protected:
+  GlCountedPasses() {
+    rendererOptions.msaaSamples = 1;
+    rendererOptions.countFragments = true;
+  }
+};
+
+TEST_F(GlCountedPasses, TheOpaquePassLeavesAsManyFragmentsAsTheCubeCovers) {
+  build();
+  const PixelImage img = frame();
+  const PassFragments& f = renderer->passFragments();
+  ASSERT_TRUE(f.counted);
+  const int covered = redPixels(img);
+  ASSERT_GT(covered, 1000);
+  // Culled back faces and a depth test that passes once per pixel: one fragment a pixel.
+  EXPECT_EQ(f.visible[0], static_cast<uint64_t>(covered));
+  if (f.shadedCounted) {
+    EXPECT_GE(f.shaded[0], f.visible[0]);
+  }
+  EXPECT_EQ(f.visible[3], 0u) << "nothing transparent";
+}
+
+class GlSkippedOpaque : public GlPasses {
+ protected:
+  GlSkippedOpaque() {
+    rendererOptions.skipPasses = kPassOpaque;
+    rendererOptions.countFragments = true;
+  }
+};
+
+TEST_F(GlSkippedOpaque, ASkippedPassDrawsAndCountsNothing) {
+  build();
+  const PixelImage img = frame();
+  EXPECT_EQ(redPixels(img), 0);
+  EXPECT_EQ(renderer->passFragments().visible[0], 0u);
+  EXPECT_GT(renderer->stats().drawCalls, 0) << "the plan still has the cube";
+}
+
+}  // namespace
+}  // namespace engine::test
