@@ -17,6 +17,7 @@
 #include "engine/core/screen.hpp"
 #include "engine/render/gl.hpp"
 #include "engine/render/gl_shader.hpp"
+#include "engine/render/meshes.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/sky.hpp"
 
@@ -623,6 +624,28 @@ struct GlRenderer::State {
 
   bool skips(RenderPass pass) const { return (skip & pass) != 0; }
 
+  // Built-in shapes drawn with their coarse twins, and the triangles that saved this frame.
+  bool lowDetail = false;
+  size_t trianglesSaved = 0;
+
+  // Pixels per world unit at one unit's distance from the current view's camera, along the
+  // screen's height.
+  float pixelsPerUnit = 0;
+
+  // What a draw of `mesh` with world `bounds` draws: the same mesh, or its coarse twin when
+  // the shape is small enough on screen for its facets not to show.
+  const Mesh& detailOf(const Mesh& mesh, const Bounds& bounds) const {
+    if (!lowDetail) return mesh;
+    const Mesh* low = Meshes::lowDetail(mesh);
+    if (!low) return mesh;
+    const float away = glm::length(bounds.center - view.cameraPosition);
+    const float radius = glm::length(bounds.extents);
+    if (away <= radius || radius * pixelsPerUnit > kLowDetailPixels * away) return mesh;
+    return *low;
+  }
+  // The radius on screen, in pixels, up to which a coarse twin stands in.
+  static constexpr float kLowDetailPixels = 90.0f;
+
   void beginCount(RenderPass pass) {
 #if !defined(__EMSCRIPTEN__)
     if (!count || counting >= 0) return;
@@ -884,12 +907,14 @@ void drawOutlines(GlRenderer::State& s, const detail::CameraView& v, int w, int 
     // Each outline has its own stencil value, so an outline in front of another outlined
     // object still shows, while none covers its own object.
     ref = ref % 255 + 1;
-    GlMesh* gpu = s.upload(*o.mesh);
+    // Around the silhouette the scene pass drew.
+    const Mesh& mesh = s.detailOf(*o.mesh, o.mesh->bounds().transformed(o.model));
+    GlMesh* gpu = s.upload(mesh);
     glBindVertexArray(gpu->vao);
     glUniformMatrix4fv(s.ou.model, 1, GL_FALSE, glm::value_ptr(o.model));
     glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(o.model)));
     glUniformMatrix3fv(s.ou.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-    const auto count = static_cast<GLsizei>(o.mesh->indices().size());
+    const auto count = static_cast<GLsizei>(mesh.indices().size());
 
     // Mask: the whole silhouette, hidden parts too, without touching colour or depth.
     glStencilFunc(GL_ALWAYS, ref, 0xff);
@@ -998,6 +1023,7 @@ void prepareView(GlRenderer::State& s, const detail::CameraView& v, const detail
   ViewUniforms& vu = s.view;
   vu.viewProjection = v.viewProjection;
   vu.cameraPosition = v.position;
+  s.pixelsPerUnit = 0.5f * static_cast<float>(v.viewport[3]) * std::fabs(v.projection[1][1]);
   vu.litFeatures = (l.hasLight ? kMeshLight : 0u) | (l.ambientGradient ? kMeshAmbientGradient : 0u);
   vu.fogFeatures = l.fog ? (static_cast<uint32_t>(l.fogMode) + 1u) << kMeshFogShift : 0u;
   vu.shadowFeatures = 0;
@@ -1227,6 +1253,7 @@ GlRendererOptions rendererOptionsFor(RenderQuality quality) {
   if (quality == RenderQuality::Low) {
     o.msaaSamples = 1;
     o.shadows = ShadowQuality::Blob;
+    o.lowDetailMeshes = true;
   }
   return o;
 }
@@ -1326,6 +1353,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   r->_planOptions.shadowMapSize = std::clamp(options.shadowMapSize, 16, std::max(maxTexture, 16));
   s.ensureShadowMap(options.shadows == ShadowQuality::Map ? r->_planOptions.shadowMapSize : 1);
   s.skip = options.skipPasses;
+  s.lowDetail = options.lowDetailMeshes;
 #if !defined(__EMSCRIPTEN__)
   if (options.countFragments) {
     s.count = true;
@@ -1388,7 +1416,8 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
     if (!program) return;
     if (features & kMeshBlobs) setBlobs(s, *program, blobs);
     const MeshUniforms& u = program->u;
-    GlMesh* gpu = s.upload(*item.mesh);
+    const Mesh& mesh = s.detailOf(*item.mesh, item.bounds);
+    GlMesh* gpu = s.upload(mesh);
     if (m.doubleSided()) {
       glDisable(GL_CULL_FACE);
     } else {
@@ -1411,7 +1440,11 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
     }
     if (m.texture()) glBindTexture(GL_TEXTURE_2D, s.upload(*m.texture()));
     glBindVertexArray(gpu->vao);
-    const SubMesh& sub = item.mesh->subMesh(item.subMesh);
+    // A coarse twin is one submesh, as the built-ins are.
+    const SubMesh& sub = &mesh == item.mesh ? mesh.subMesh(item.subMesh) : mesh.subMesh(0);
+    if (&mesh != item.mesh) {
+      s.trianglesSaved += (item.mesh->subMesh(item.subMesh).indexCount - sub.indexCount) / 3;
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<size_t>(sub.indexStart) * 4));
   };
@@ -1477,6 +1510,7 @@ void GlRenderer::renderFrame() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glStencilMask(0xff);
   if (s.count) s.fragments = PassFragments{true, s.countShaded};
+  s.trianglesSaved = 0;
   // No camera, or a first camera that keeps what is there: a black frame, as an empty scene
   // looks. Otherwise the first camera's clear is the only one (a full-screen clear of a
   // multisampled target is not free on a software renderer).
@@ -1525,6 +1559,8 @@ void GlRenderer::renderFrame() {
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // The statistics count what was drawn.
+  _plan.stats.triangles -= std::min(_plan.stats.triangles, s.trianglesSaved);
   s.haveFrame = true;
   s.frameResolved = s.direct || s.msaaFbo == 0;
   ++_frames;

@@ -27,6 +27,8 @@ struct GlRendererOptions {
   // Taken only when the window's buffer has depth and stencil; readFrame then reads the
   // window's back buffer, which holds the frame only until it is swapped.
   bool drawToWindow = false;
+  // Draws the built-in round shapes with fewer segments (Meshes::lowDetail).
+  bool lowDetailMeshes = false;
   // For measuring what each part of a frame costs: the passes (RenderPass bits) left out.
   uint32_t skipPasses = 0;
   // Counts each pass's fragments every frame (passFragments), at the price of waiting for

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "engine/render/mesh_factory.hpp"
 
@@ -15,6 +16,36 @@ namespace engine {
 namespace {
 
 using Maker = std::function<std::shared_ptr<Mesh>()>;
+
+// The round shapes with fewer segments, for quality low: the software renderer's cost of a
+// level's frame is mostly its triangles' set-up on one thread, and the characters' joints
+// and limbs, a few dozen pixels across, are most of them. Flat-shaded, the facets read as
+// the game's low-poly look at that size.
+const std::map<std::string, Maker, std::less<>>& lowDetailMakers() {
+  static const std::map<std::string, Maker, std::less<>> m = {
+      {"sphere", [] { return MeshFactory::sphere(0.5f, 12, 8); }},
+      {"cylinder", [] { return MeshFactory::cylinder(0.5f, 2.0f, 12); }},
+      {"capsule", [] { return MeshFactory::capsule(0.5f, 2.0f, 12, 3); }},
+      {"torus", [] { return MeshFactory::torus(0.5f, 0.1f, 18, 5); }},
+  };
+  return m;
+}
+
+std::mutex& cacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// Each built-in mesh with a coarse twin, by address: its name and the twin once made.
+struct LowDetail {
+  std::string name;
+  uint64_t version = 0;
+  std::shared_ptr<Mesh> mesh;
+};
+std::unordered_map<const Mesh*, LowDetail>& lowDetailCache() {
+  static std::unordered_map<const Mesh*, LowDetail> cache;
+  return cache;
+}
 
 const std::map<std::string, Maker, std::less<>>& makers() {
   static const std::map<std::string, Maker, std::less<>> m = {
@@ -37,7 +68,6 @@ const std::map<std::string, Maker, std::less<>>& makers() {
 }  // namespace
 
 std::shared_ptr<Mesh> Meshes::get(std::string_view name, std::string& error) {
-  static std::mutex mutex;
   static std::map<std::string, std::shared_ptr<Mesh>, std::less<>> cache;
   std::string_view key = name;
   constexpr std::string_view prefix = "builtin:";
@@ -48,15 +78,30 @@ std::shared_ptr<Mesh> Meshes::get(std::string_view name, std::string& error) {
         fmt::format("no built-in mesh named \"{}\" (known: {})", name, fmt::join(names(), ", "));
     return nullptr;
   }
-  std::lock_guard lock(mutex);
+  std::lock_guard lock(cacheMutex());
   auto& slot = cache[std::string(key)];
-  if (!slot) slot = maker->second();
+  if (!slot) {
+    slot = maker->second();
+    if (lowDetailMakers().count(key)) {
+      lowDetailCache()[slot.get()] = LowDetail{std::string(key), slot->version(), nullptr};
+    }
+  }
   return slot;
 }
 
 std::shared_ptr<Mesh> Meshes::get(std::string_view name) {
   std::string ignored;
   return get(name, ignored);
+}
+
+const Mesh* Meshes::lowDetail(const Mesh& mesh) {
+  std::lock_guard lock(cacheMutex());
+  auto found = lowDetailCache().find(&mesh);
+  // Somebody edited the shared mesh: the twin no longer shows what it holds.
+  if (found == lowDetailCache().end() || found->second.version != mesh.version()) return nullptr;
+  LowDetail& low = found->second;
+  if (!low.mesh) low.mesh = lowDetailMakers().find(low.name)->second();
+  return low.mesh.get();
 }
 
 std::vector<std::string> Meshes::names() {

@@ -19,6 +19,10 @@ class Meshes {
   // Null (and a reason in `error`) for an unknown name.
   static std::shared_ptr<Mesh> get(std::string_view name, std::string& error);
   static std::shared_ptr<Mesh> get(std::string_view name);
+  // The same shape with fewer segments, for quality low, when `mesh` is a built-in round
+  // shape (sphere, cylinder, capsule, torus) nobody has edited; else null. It lives as long
+  // as the built-in.
+  static const Mesh* lowDetail(const Mesh& mesh);
   static std::vector<std::string> names();
 };
 

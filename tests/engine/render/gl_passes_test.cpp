@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The measuring switches of the OpenGL renderer: passes left out of the frame, and each
-// pass's fragments counted.
+// The measuring switches of the OpenGL renderer (passes left out of the frame, each pass's
+// fragments counted), and quality low's coarse built-in shapes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "engine/render/mesh_factory.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/meshes.hpp"
 #include "tests/support/gl_world.hpp"
 #include "tests/support/pixels.hpp"
 
@@ -107,6 +108,48 @@ TEST_F(GlSkippedOpaque, ASkippedPassDrawsAndCountsNothing) {
   EXPECT_EQ(redPixels(img), 0);
   EXPECT_EQ(renderer->passFragments().visible[0], 0u);
   EXPECT_GT(renderer->stats().drawCalls, 0) << "the plan still has the cube";
+}
+
+class GlLowDetail : public GlPasses {
+ protected:
+  GlLowDetail() { rendererOptions.lowDetailMeshes = true; }
+};
+
+// Small on screen, the coarse twin stands in; close up, where its facets would show, the
+// full shape is drawn. Either covers the disc the ball covers.
+TEST_F(GlLowDetail, ABuiltInSphereIsDrawnCoarserOnlyWhereItIsSmallOnScreen) {
+  GameObject* cam = world->create("Camera");
+  auto& camera = cam->addComponent<Camera>();
+  camera.setClearFlags(CameraClearFlags::SolidColor);
+  camera.setBackgroundColor(Colors::black);
+  camera.setFieldOfView(60);
+  GameObject* ball = world->create("Ball");
+  const auto sphere = Meshes::get("sphere");
+  ball->addComponent<MeshFilter>().setSharedMesh(sphere);
+  auto m = std::make_shared<Material>("Red");
+  m->setColor({1, 0, 0, 1});
+  m->setLit(false);
+  ball->addComponent<MeshRenderer>().setSharedMaterial(m);
+  const Mesh* low = Meshes::lowDetail(*sphere);
+  ASSERT_NE(low, nullptr);
+
+  struct Case {
+    float away;
+    size_t triangles;
+  };
+  for (const Case& c : {Case{8.0f, low->triangleCount()}, Case{2.5f, sphere->triangleCount()}}) {
+    SCOPED_TRACE(c.away);
+    cam->transform().setPosition({0, 0, -c.away});
+    const PixelImage img = frame();
+    EXPECT_EQ(renderer->stats().triangles, c.triangles) << "the statistics count what is drawn";
+    // A ball of radius 0.5: a disc of about this many pixels (a polygon a little inside it).
+    const float t = std::tan(30.0f * kDeg2Rad);
+    const float radius = 480.0f * (0.5f / std::sqrt(c.away * c.away - 0.25f)) / t;
+    const float disc = 3.14159265f * radius * radius;
+    const int covered = redPixels(img);
+    EXPECT_LT(covered, disc * 1.01f);
+    EXPECT_GT(covered, disc * 0.92f);
+  }
 }
 
 }  // namespace

@@ -215,6 +215,34 @@ TEST(Meshes, BuiltInsByNameAreSharedAndUnknownNamesAreNamed) {
   EXPECT_NE(error.find("torus"), std::string::npos) << error;
 }
 
+TEST(Meshes, RoundBuiltInsHaveCoarseTwinsOfTheirShapeAndNothingElseHas) {
+  for (const char* name : {"sphere", "capsule", "cylinder", "torus"}) {
+    SCOPED_TRACE(name);
+    const auto full = Meshes::get(name);
+    const Mesh* low = Meshes::lowDetail(*full);
+    ASSERT_NE(low, nullptr);
+    EXPECT_EQ(Meshes::lowDetail(*full), low) << "made once";
+    EXPECT_TRUE(low->isValid());
+    EXPECT_EQ(low->name(), full->name());
+    EXPECT_EQ(low->shading(), full->shading());
+    EXPECT_LE(low->triangleCount() * 3, full->triangleCount() * 2);
+    // The same shape: its bounds within a tenth of the full one's.
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(low->bounds().extents[axis], full->bounds().extents[axis],
+                  0.1f * full->bounds().extents[axis]);
+      EXPECT_NEAR(low->bounds().center[axis], full->bounds().center[axis], 0.01f);
+    }
+  }
+  for (const char* name : {"cube", "plane", "quad", "gem"}) {
+    EXPECT_EQ(Meshes::lowDetail(*Meshes::get(name)), nullptr) << name;
+  }
+  EXPECT_EQ(Meshes::lowDetail(*MeshFactory::sphere()), nullptr) << "a sphere of one's own";
+  // An edited built-in shows what it holds now, not its old shape.
+  const auto cylinder = Meshes::get("cylinder");
+  cylinder->setColors(std::vector<Color>(cylinder->vertices().size(), Colors::white));
+  EXPECT_EQ(Meshes::lowDetail(*cylinder), nullptr);
+}
+
 TEST(MeshFactory, AFadeQuadIsOpaqueAlongItsBottomEdgeAndClearAlongItsTop) {
   auto m = MeshFactory::fadeQuad(4.0f);
   ASSERT_EQ(m->colors().size(), m->vertices().size());
