@@ -281,6 +281,22 @@ void main() {
 }
 )";
 
+// The boxes every blob can darken, into the stencil only.
+const char* kBlobBoxVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * vec4(aPosition, 1.0); }
+)";
+
+const char* kBlobBoxFragment = R"(#version 330 core
+out vec4 fragColor;
+void main() { fragColor = vec4(0.0); }
+)";
+
+// The stencil bit of the pixels blobs can reach; outlines count their own marks below it.
+constexpr GLuint kBlobStencil = 0x80;
+constexpr int kOutlineMarks = 127;
+
 // Outlines: the mask pass draws the mesh as it is into the stencil; the hull pass pushes
 // every vertex out along its welded normal by a fixed number of pixels on screen, so the
 // width is the same near and far and corners of flat-shaded meshes do not split open.
@@ -624,6 +640,17 @@ struct GlRenderer::State {
 
   bool skips(RenderPass pass) const { return (skip & pass) != 0; }
 
+  // Quality low's blobs: the pixels they can reach marked in the stencil (kBlobStencil) at
+  // the start of the view's opaque pass, so that only those run the blob loop.
+  bool splitBlobs = false;
+  bool blobsMarked = false;
+  // Set while an opaque draw is drawn the second time, over the marked pixels.
+  bool drawingAgain = false;
+  GLuint blobBoxProgram = 0, blobBoxVao = 0, blobBoxVbo = 0, blobBoxEbo = 0;
+  GLint blobBoxViewProjection = -1;
+  std::vector<Vector3> blobBoxCorners;
+  std::vector<uint32_t> blobBoxIndices;
+
   // Built-in shapes drawn with their coarse twins, and the triangles that saved this frame.
   bool lowDetail = false;
   size_t trianglesSaved = 0;
@@ -692,6 +719,10 @@ struct GlRenderer::State {
     glDeleteBuffers(1, &particleInstances);
     glDeleteVertexArrays(1, &emptyVao);
     if (queries[0]) glDeleteQueries(2, queries);
+    glDeleteProgram(blobBoxProgram);
+    glDeleteVertexArrays(1, &blobBoxVao);
+    glDeleteBuffers(1, &blobBoxVbo);
+    glDeleteBuffers(1, &blobBoxEbo);
     releaseTargets();
   }
 
@@ -906,7 +937,7 @@ void drawOutlines(GlRenderer::State& s, const detail::CameraView& v, int w, int 
   for (const detail::OutlineItem& o : v.outlines) {
     // Each outline has its own stencil value, so an outline in front of another outlined
     // object still shows, while none covers its own object.
-    ref = ref % 255 + 1;
+    ref = ref % kOutlineMarks + 1;
     // Around the silhouette the scene pass drew.
     const Mesh& mesh = s.detailOf(*o.mesh, o.mesh->bounds().transformed(o.model));
     GlMesh* gpu = s.upload(mesh);
@@ -1120,6 +1151,67 @@ void setBlobs(GlRenderer::State& s, MeshProgram& p, uint32_t set) {
   glUniform1fv(u.blobHeights, static_cast<GLsizei>(s.drawHeights.size()), s.drawHeights.data());
 }
 
+// Marks in the stencil every pixel whose view ray passes through a box one of the view's
+// blobs can darken (both faces, so a camera inside a box marks all behind it): the blob loop
+// runs only there (drawView). The depth test is off: what hides a box's pixels hides them
+// from the receivers too. Each box is turned along the light: a blob's disc (1.15 r) is slid
+// at most 1.5 r that way from under its caster (blobShadow), so the box reaches a little
+// past that much on each side and no further.
+void markBlobReach(GlRenderer::State& s, const detail::CameraView& v) {
+  s.blobsMarked = false;
+  if (!s.splitBlobs || !(s.view.shadowFeatures & kMeshBlobs) || s.blobArea.empty()) return;
+  s.blobBoxCorners.clear();
+  s.blobBoxIndices.clear();
+  // Corner k of a box: bit 0 picks x, bit 1 y, bit 2 z; each face as two triangles.
+  static constexpr uint32_t kFaces[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                          2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+  const Vector3& l = s.lighting->lightDirection;
+  Vector2 along(l.x, l.z);
+  along = glm::length(along) > 1e-4f ? glm::normalize(along) : Vector2(1, 0);
+  const Vector2 across(-along.y, along.x);
+  for (size_t i = 0; i < s.blobData.size(); ++i) {
+    const Vector4& b = s.blobData[i];
+    const Vector2& y = s.blobSpan[i];
+    const float r = b.w, rim = 1.2f * r;
+    const Vector2 from = Vector2(b.x, b.z) - along * rim,
+                  to = Vector2(b.x, b.z) + along * (1.5f * r + rim);
+    const auto base = static_cast<uint32_t>(s.blobBoxCorners.size());
+    for (uint32_t k = 0; k < 8; ++k) {
+      const Vector2 xz = (k & 1 ? to : from) + across * (k & 4 ? rim : -rim);
+      s.blobBoxCorners.emplace_back(xz.x, k & 2 ? y.y : y.x, xz.y);
+    }
+    for (uint32_t corner : kFaces) s.blobBoxIndices.push_back(base + corner);
+  }
+  glUseProgram(s.blobBoxProgram);
+  s.mesh = nullptr;
+  glUniformMatrix4fv(s.blobBoxViewProjection, 1, GL_FALSE, glm::value_ptr(v.viewProjection));
+  glBindVertexArray(s.blobBoxVao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.blobBoxVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.blobBoxCorners.size() * sizeof(Vector3)),
+               s.blobBoxCorners.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(s.blobBoxIndices.size() * sizeof(uint32_t)),
+               s.blobBoxIndices.data(), GL_STREAM_DRAW);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_STENCIL_TEST);
+  glStencilMask(kBlobStencil);
+  glStencilFunc(GL_ALWAYS, kBlobStencil, kBlobStencil);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.blobBoxIndices.size()), GL_UNSIGNED_INT,
+                 nullptr);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  glDisable(GL_STENCIL_TEST);
+  glStencilMask(0xff);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  s.blobsMarked = true;
+}
+
 // Binds the variant for `features`, with the view's shared uniforms; null when it cannot be
 // built.
 MeshProgram* useMeshProgram(GlRenderer::State& s, uint32_t features) {
@@ -1254,6 +1346,7 @@ GlRendererOptions rendererOptionsFor(RenderQuality quality) {
     o.msaaSamples = 1;
     o.shadows = ShadowQuality::Blob;
     o.lowDetailMeshes = true;
+    o.blobStencil = true;
   }
   return o;
 }
@@ -1353,6 +1446,21 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   r->_planOptions.shadowMapSize = std::clamp(options.shadowMapSize, 16, std::max(maxTexture, 16));
   s.ensureShadowMap(options.shadows == ShadowQuality::Map ? r->_planOptions.shadowMapSize : 1);
   s.skip = options.skipPasses;
+  s.splitBlobs = options.blobStencil;
+  if (s.splitBlobs) {
+    s.blobBoxProgram = link(kBlobBoxVertex, kBlobBoxFragment, error);
+    if (!s.blobBoxProgram) return nullptr;
+    s.blobBoxViewProjection = glGetUniformLocation(s.blobBoxProgram, "uViewProjection");
+    glGenVertexArrays(1, &s.blobBoxVao);
+    glGenBuffers(1, &s.blobBoxVbo);
+    glGenBuffers(1, &s.blobBoxEbo);
+    glBindVertexArray(s.blobBoxVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.blobBoxVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.blobBoxEbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
+    glBindVertexArray(0);
+  }
   s.lowDetail = options.lowDetailMeshes;
 #if !defined(__EMSCRIPTEN__)
   if (options.countFragments) {
@@ -1408,10 +1516,8 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
   glDepthFunc(GL_LEQUAL);
   prepareView(s, v, l, mapped);
 
-  auto draw = [&](const detail::DrawItem& item) {
+  auto drawWith = [&](const detail::DrawItem& item, uint32_t features, uint32_t blobs) {
     const Material& m = *item.material;
-    uint32_t blobs = 0;
-    const uint32_t features = meshFeatures(s, item, blobs);
     MeshProgram* program = useMeshProgram(s, features);
     if (!program) return;
     if (features & kMeshBlobs) setBlobs(s, *program, blobs);
@@ -1442,18 +1548,40 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
     glBindVertexArray(gpu->vao);
     // A coarse twin is one submesh, as the built-ins are.
     const SubMesh& sub = &mesh == item.mesh ? mesh.subMesh(item.subMesh) : mesh.subMesh(0);
-    if (&mesh != item.mesh) {
+    if (&mesh != item.mesh && !s.drawingAgain) {
       s.trianglesSaved += (item.mesh->subMesh(item.subMesh).indexCount - sub.indexCount) / 3;
     }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<size_t>(sub.indexStart) * 4));
   };
 
+  // An opaque surface under blobs is drawn in two parts split by the blobs' stencil mark:
+  // without the blob loop where no blob can reach, with it only over the marked pixels.
+  auto draw = [&](const detail::DrawItem& item, bool opaque) {
+    uint32_t blobs = 0;
+    const uint32_t features = meshFeatures(s, item, blobs);
+    if (!opaque || !s.blobsMarked || !(features & kMeshBlobs)) {
+      drawWith(item, features, blobs);
+      return;
+    }
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0);
+    glStencilFunc(GL_EQUAL, 0, kBlobStencil);
+    drawWith(item, features & ~kMeshBlobs, 0);
+    glStencilFunc(GL_EQUAL, kBlobStencil, kBlobStencil);
+    s.drawingAgain = true;
+    drawWith(item, features, blobs);
+    s.drawingAgain = false;
+    glDisable(GL_STENCIL_TEST);
+    glStencilMask(0xff);
+  };
+
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   if (!s.skips(kPassOpaque)) {
     s.beginCount(kPassOpaque);
-    for (const auto& item : v.opaque) draw(item);
+    markBlobReach(s, v);
+    for (const auto& item : v.opaque) draw(item, true);
     s.endCount(kPassOpaque);
   }
   // The sky after the opaque meshes, behind them: only the pixels they left empty run its
@@ -1483,7 +1611,7 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
         s.mesh = nullptr;
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
       } else {
-        draw(item);
+        draw(item, false);
       }
     }
     glDepthMask(GL_TRUE);

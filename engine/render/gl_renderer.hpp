@@ -29,6 +29,9 @@ struct GlRendererOptions {
   bool drawToWindow = false;
   // Draws the built-in round shapes with fewer segments (Meshes::lowDetail).
   bool lowDetailMeshes = false;
+  // Runs the blob loop only over the pixels a blob can reach, marked in the stencil first;
+  // the rest of a surface under blobs is drawn without it. The frame is the same.
+  bool blobStencil = false;
   // For measuring what each part of a frame costs: the passes (RenderPass bits) left out.
   uint32_t skipPasses = 0;
   // Counts each pass's fragments every frame (passFragments), at the price of waiting for

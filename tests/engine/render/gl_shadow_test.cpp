@@ -31,11 +31,17 @@ struct ShadowCase {
   ShadowQuality quality;
   ShadowCasting casting;
   LightShadows kind = LightShadows::Soft;
+  // Drawn with everything --quality low chooses (blobs marked in the stencil first, coarse
+  // round shapes), not only its shadows.
+  bool lowQuality = false;
 };
 
 class GlShadow : public GlWorldTest, public ::testing::WithParamInterface<ShadowCase> {
  protected:
-  GlShadow() { rendererOptions.shadows = GetParam().quality; }
+  GlShadow() {
+    if (GetParam().lowQuality) rendererOptions = rendererOptionsFor(RenderQuality::Low);
+    rendererOptions.shadows = GetParam().quality;
+  }
 
   // A floor, a unit cube standing on it, the sun and a camera looking down at the cube.
   void buildScene(ShadowCasting casting) {
@@ -122,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GlShadow,
                                            ShadowCase{"HardMap", ShadowQuality::Map,
                                                       ShadowCasting::On, LightShadows::Hard},
                                            ShadowCase{"BlobAtLowQuality", ShadowQuality::Blob,
+                                                      ShadowCasting::On, LightShadows::Soft, true},
+                                           ShadowCase{"BlobOnly", ShadowQuality::Blob,
                                                       ShadowCasting::On},
                                            ShadowCase{"BlobChosenByTheMaterial", ShadowQuality::Map,
                                                       ShadowCasting::Blob}),
@@ -197,7 +205,9 @@ TEST_P(GlBlobShadow, EverySurfaceGetsTheBlobsOverItAndNoOthers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blobs, GlBlobShadow,
-    ::testing::Values(ShadowCase{"AtLowQuality", ShadowQuality::Blob, ShadowCasting::On},
+    ::testing::Values(ShadowCase{"AtLowQuality", ShadowQuality::Blob, ShadowCasting::On,
+                                 LightShadows::Soft, true},
+                      ShadowCase{"BlobOnly", ShadowQuality::Blob, ShadowCasting::On},
                       ShadowCase{"ChosenByTheMaterial", ShadowQuality::Map, ShadowCasting::Blob}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -231,8 +241,11 @@ INSTANTIATE_TEST_SUITE_P(Map, GlShadowEdge,
 
 // [SECTION] Fog and sky
 
-class GlFog : public GlWorldTest {
+// Both qualities fade and colour the sky alike.
+class GlFog : public GlWorldTest, public ::testing::WithParamInterface<RenderQuality> {
  protected:
+  GlFog() { rendererOptions = rendererOptionsFor(GetParam()); }
+
   Camera& levelCamera() {
     Camera& cam = solidCamera();
     cam.setFarClipPlane(1000);
@@ -246,7 +259,7 @@ struct FogCase {
   float distance;
 };
 
-TEST_F(GlFog, FarObjectsBlendTowardTheFogColourByTheSetDistances) {
+TEST_P(GlFog, FarObjectsBlendTowardTheFogColourByTheSetDistances) {
   levelCamera();
   const Color fog{0.9f, 0.7f, 0.8f, 1};
   const Color surface{0.1f, 0.3f, 0.9f, 1};
@@ -287,7 +300,7 @@ TEST_F(GlFog, FarObjectsBlendTowardTheFogColourByTheSetDistances) {
   EXPECT_EQ(RenderSettings::fogFactor(90), 1.0f);
 }
 
-TEST_F(GlFog, TheSkyShowsItsGradientAboveTheHorizonAndTheFogOnlyAtIt) {
+TEST_P(GlFog, TheSkyShowsItsGradientAboveTheHorizonAndTheFogOnlyAtIt) {
   Camera& cam = levelCamera();
   cam.setClearFlags(CameraClearFlags::Skybox);
   auto sky = std::make_shared<Material>("Sky", MaterialType::Sky);
@@ -326,6 +339,11 @@ TEST_F(GlFog, TheSkyShowsItsGradientAboveTheHorizonAndTheFogOnlyAtIt) {
         << "high up the fog has no part";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Quality, GlFog, ::testing::Values(RenderQuality::High, RenderQuality::Low),
+                         [](const auto& param) {
+                           return std::string(param.param == RenderQuality::Low ? "Low" : "High");
+                         });
 
 // [SECTION] Edges
 
