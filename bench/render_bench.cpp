@@ -4,9 +4,9 @@
 // whatever OpenGL the machine has (Mesa's llvmpipe without a GPU). The null renderer's
 // frame is the CPU share (visibility, sorting) alone. A frame of 500 particles over an empty
 // scene is set beside its own clear-and-swap figure. A level-like frame (ground past the fog,
-// track, props, hoops, obstacles, a character) is measured with shadows high (shadow map,
-// 4× multisampling), low (blobs, no multisampling) and off, each as a ratio to a bare clear
-// and swap of the same window.
+// track, props, hoops, obstacles, a character) is measured at quality high (shadow map,
+// smoothed edges), low (blobs, no smoothing), the splits of the two and the shadow map with
+// 4× multisampling, each as a ratio to a bare clear and swap of the same window.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -225,13 +225,16 @@ struct Look {
   const char* name;
   ShadowQuality shadows;
   int samples;
+  bool smoothEdges;
 };
-const Look kLooks[] = {{"shadows high (map, msaa 4)", ShadowQuality::Map, 4},
-                       {"shadows low (blobs, no msaa)", ShadowQuality::Blob, 1},
-                       {"shadows off (msaa 4)", ShadowQuality::Off, 4},
-                       // The two without multisampling split its cost from the shadows'.
-                       {"shadow map, no msaa", ShadowQuality::Map, 1},
-                       {"shadows off, no msaa", ShadowQuality::Off, 1}};
+const Look kLooks[] = {{"quality high (map, smoothed edges)", ShadowQuality::Map, 1, true},
+                       {"quality low (blobs, no smoothing)", ShadowQuality::Blob, 1, false},
+                       {"shadows off, smoothed edges", ShadowQuality::Off, 1, true},
+                       // The two without smoothing split its cost from the shadows'.
+                       {"shadow map, no smoothing", ShadowQuality::Map, 1, false},
+                       {"shadows off, no smoothing", ShadowQuality::Off, 1, false},
+                       // Edges smoothed by 4x multisampling instead.
+                       {"shadow map, msaa 4", ShadowQuality::Map, 4, false}};
 
 // Arg 1: 0 draws the hoops with the factory's default torus (32 × 12 segments), 1 with the
 // built-in mesh the game's hoops use, side by side in one run.
@@ -245,6 +248,7 @@ void BM_LevelFrame(benchmark::State& state) {
   GlRendererOptions options;
   options.shadows = look.shadows;
   options.msaaSamples = look.samples;
+  options.smoothEdges = look.smoothEdges;
   auto gl = createRenderer(state, options);
   if (!gl) return;
   GlRenderer* renderer = gl.get();
@@ -275,7 +279,7 @@ void BM_LevelFrame(benchmark::State& state) {
   RenderSettings::reset();
 }
 BENCHMARK(BM_LevelFrame)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 4, 1), {0, 1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -66,8 +66,8 @@ std::string usageText(const std::vector<GameOption>& gameOptions, const std::str
     }
   }
   text +=
-      R"(  --quality low|high      low: blob shadows and no multisampling, for weak devices; high:
-                          a soft shadow map and multisampling (default: the "quality" of
+      R"(  --quality low|high      low: blob shadows and no edge smoothing, for weak devices; high:
+                          a soft shadow map and smoothed edges (default: the "quality" of
                           settings.json in the data directory, else high; low in the browser)
   --log-level LEVEL       lowest level of log lines printed: debug, info (default),
                           warning or error (the event log has every line)

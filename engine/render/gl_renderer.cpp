@@ -297,6 +297,49 @@ void main() { fragColor = vec4(0.0); }
 constexpr GLuint kBlobStencil = 0x80;
 constexpr int kOutlineMarks = 127;
 
+// Edge smoothing over the finished scene, in place of multisampling (which costs a software
+// renderer about as much again as the whole frame): where the brightness of a pixel and its
+// diagonal neighbours says an edge runs through it, the pixel is blended along that edge
+// from two and then four taps; everywhere else (most of the frame) it stays as it was after
+// five. Drawn with the sky's full-screen triangle.
+const char* kSmoothFragment = R"(#version 330 core
+uniform sampler2D uFrame;
+uniform sampler2D uDepth;
+uniform vec2 uTexel;
+out vec4 fragColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  // The scene's depth goes with its colour: what is drawn into the frame after it (text in
+  // the world, a camera over the interface that keeps the depth) is hidden where it was.
+  gl_FragDepth = texelFetch(uDepth, p, 0).r;
+  vec2 uv = gl_FragCoord.xy * uTexel;
+  vec3 m = texelFetch(uFrame, p, 0).rgb;
+  float nw = luma(texelFetch(uFrame, p + ivec2(-1, 1), 0).rgb);
+  float ne = luma(texelFetch(uFrame, p + ivec2(1, 1), 0).rgb);
+  float sw = luma(texelFetch(uFrame, p + ivec2(-1, -1), 0).rgb);
+  float se = luma(texelFetch(uFrame, p + ivec2(1, -1), 0).rgb);
+  float lm = luma(m);
+  float lo = min(lm, min(min(nw, ne), min(sw, se)));
+  float hi = max(lm, max(max(nw, ne), max(sw, se)));
+  // Along the edge: at right angles to the brightness slope across the neighbours.
+  vec2 dir = vec2(-((nw + ne) - (sw + se)), (ne + se) - (nw + sw));
+  float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-4.0), vec2(4.0)) * uTexel;
+  vec3 inner = 0.5 * (texture(uFrame, uv - dir * (1.0 / 6.0)).rgb +
+                      texture(uFrame, uv + dir * (1.0 / 6.0)).rgb);
+  vec3 outer = 0.5 * inner + 0.25 * (texture(uFrame, uv - dir * 0.5).rgb +
+                                     texture(uFrame, uv + dir * 0.5).rgb);
+  // The wider blend reaches past the edge into another surface when it leaves the
+  // neighbourhood's range: the narrower one is kept then.
+  float lw = luma(outer);
+  vec3 smoothed = lw < lo || lw > hi ? inner : outer;
+  // Flat colour, gradients and the sky's dither stay as they are.
+  fragColor = vec4(hi - lo < max(0.04, hi * 0.15) ? m : smoothed, 1.0);
+}
+)";
+
 // Outlines: the mask pass draws the mesh as it is into the stencil; the hull pass pushes
 // every vertex out along its welded normal by a fixed number of pixels on screen, so the
 // width is the same near and far and corners of flat-shaded meshes do not split open.
@@ -586,6 +629,8 @@ struct GlRenderer::State {
   GLuint outlineProgram = 0;
   GLuint particleProgram = 0;
   GLuint shadowProgram = 0;
+  GLuint smoothProgram = 0;
+  GLint smoothFrame = -1, smoothDepthMap = -1, smoothTexel = -1;
   // The sun's depth from its side; a 1 × 1 map stays bound while no view draws one, so the
   // scene shader's shadow sampler always has a depth texture behind it.
   GLuint shadowFbo = 0, shadowTexture = 0;
@@ -611,6 +656,12 @@ struct GlRenderer::State {
   GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
   GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
   int width = 0, height = 0;
+  // With edge smoothing, the scene's views are drawn here and smoothed into the frame.
+  GLuint smoothFbo = 0, smoothColor = 0, smoothDepth = 0;
+  int smoothWidth = 0, smoothHeight = 0;
+  // Where drawView draws: the smoothing target while the scene's views are drawn, else the
+  // frame.
+  GLuint viewFbo = 0;
   bool haveFrame = false;
   // The multisampled frame goes to the window in one resolving copy; frameFbo gets its own
   // copy only when somebody reads the frame.
@@ -712,6 +763,7 @@ struct GlRenderer::State {
     glDeleteProgram(outlineProgram);
     glDeleteProgram(particleProgram);
     glDeleteProgram(shadowProgram);
+    glDeleteProgram(smoothProgram);
     glDeleteFramebuffers(1, &shadowFbo);
     glDeleteTextures(1, &shadowTexture);
     glDeleteVertexArrays(1, &particleVao);
@@ -724,6 +776,47 @@ struct GlRenderer::State {
     glDeleteBuffers(1, &blobBoxVbo);
     glDeleteBuffers(1, &blobBoxEbo);
     releaseTargets();
+    releaseSmoothTarget();
+  }
+
+  void releaseSmoothTarget() {
+    glDeleteFramebuffers(1, &smoothFbo);
+    glDeleteTextures(1, &smoothColor);
+    glDeleteTextures(1, &smoothDepth);
+    smoothFbo = smoothColor = smoothDepth = 0;
+    smoothWidth = smoothHeight = 0;
+  }
+
+  // Single-sample colour and depth textures the smoothing pass reads (with the stencil the
+  // scene's outlines need).
+  void ensureSmoothTarget(int w, int h) {
+    if (w == smoothWidth && h == smoothHeight && smoothFbo) return;
+    releaseSmoothTarget();
+    smoothWidth = w;
+    smoothHeight = h;
+    glGenFramebuffers(1, &smoothFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, smoothFbo);
+    glGenTextures(1, &smoothColor);
+    glBindTexture(GL_TEXTURE_2D, smoothColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, detail::kGlFrameFormat, w, h, 0,
+                 detail::kGlFrameFormat == GL_RGB8 ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, smoothColor, 0);
+    glGenTextures(1, &smoothDepth);
+    glBindTexture(GL_TEXTURE_2D, smoothDepth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL,
+                 GL_UNSIGNED_INT_24_8, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, smoothDepth,
+                           0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::error("renderer: the {} × {} smoothing target is incomplete", w, h);
+    }
   }
 
   void releaseTargets() {
@@ -997,6 +1090,37 @@ void drawSky(GlRenderer::State& s, const detail::CameraView& v, const detail::Sc
   s.skyFog.set(l);
   glBindVertexArray(s.emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+// The scene's views, drawn into the smoothing target, smoothed into `target` with their
+// depth: every pixel written, so `target` needs no clear.
+void smoothInto(GlRenderer::State& s, GLuint target, int w, int h) {
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, w, h);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glUseProgram(s.smoothProgram);
+  glUniform1i(s.smoothFrame, 0);
+  glUniform1i(s.smoothDepthMap, 2);
+  glUniform2f(s.smoothTexel, 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, s.smoothDepth);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, s.smoothColor);
+  glBindVertexArray(s.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  // Neither stays bound: the next frame draws into them.
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glDepthFunc(GL_LEQUAL);
+  s.mesh = nullptr;
+  s.viewFbo = target;
 }
 
 // The variant of the scene shader for `features`, built on first use; null (reported once)
@@ -1343,7 +1467,7 @@ const PassFragments& GlRenderer::passFragments() const { return _state->fragment
 GlRendererOptions rendererOptionsFor(RenderQuality quality) {
   GlRendererOptions o;
   if (quality == RenderQuality::Low) {
-    o.msaaSamples = 1;
+    o.smoothEdges = false;
     o.shadows = ShadowQuality::Blob;
     o.lowDetailMeshes = true;
     o.blobStencil = true;
@@ -1379,6 +1503,11 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   if (!s.particleProgram) return nullptr;
   s.shadowProgram = link(kShadowVertex, kShadowFragment, error);
   if (!s.shadowProgram) return nullptr;
+  s.smoothProgram = link(kSkyVertex, kSmoothFragment, error);
+  if (!s.smoothProgram) return nullptr;
+  s.smoothFrame = glGetUniformLocation(s.smoothProgram, "uFrame");
+  s.smoothDepthMap = glGetUniformLocation(s.smoothProgram, "uDepth");
+  s.smoothTexel = glGetUniformLocation(s.smoothProgram, "uTexel");
   s.shu = {glGetUniformLocation(s.shadowProgram, "uModel"),
            glGetUniformLocation(s.shadowProgram, "uLightViewProjection")};
   auto ou = [&](const char* n) { return glGetUniformLocation(s.outlineProgram, n); };
@@ -1422,6 +1551,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   r->_samples = std::clamp(options.msaaSamples, 1, std::max(maxSamples, 1));
+  r->_smoothEdges = options.smoothEdges && r->_samples == 1;
   if (options.drawToWindow) {
     // The scene needs depth and the outlines stencil: a window made without them keeps
     // the frame target.
@@ -1436,6 +1566,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
       s.direct = true;
       r->_drawToWindow = true;
       r->_samples = std::max(samples, 1);
+      r->_smoothEdges = options.smoothEdges && r->_samples == 1;
     } else {
       Log::info("renderer: the window has no depth and stencil buffer; drawing to a frame target");
     }
@@ -1484,7 +1615,7 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
   // [SECTION] Shadow map
   const bool mapped = v.shadowMap.enabled && !v.shadowMap.casters.empty();
   if (mapped) drawShadowMap(s, v.shadowMap);
-  glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo());
+  glBindFramebuffer(GL_FRAMEBUFFER, s.viewFbo);
   const int* vp = v.viewport;
   glViewport(vp[0], vp[1], vp[2], vp[3]);
   // A camera on part of the screen clears only its part.
@@ -1632,6 +1763,8 @@ void GlRenderer::renderFrame() {
   } else {
     s.ensureTargets(w, h, _samples);
   }
+  if (_smoothEdges) s.ensureSmoothTarget(w, h);
+  s.viewFbo = _smoothEdges ? s.smoothFbo : s.sceneFbo();
 
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -1652,7 +1785,7 @@ void GlRenderer::renderFrame() {
   const bool firstClears = first && (first->clearFlags == CameraClearFlags::Skybox ||
                                      first->clearFlags == CameraClearFlags::SolidColor);
   if (!firstClears) {
-    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo());
+    glBindFramebuffer(GL_FRAMEBUFFER, s.viewFbo);
     glViewport(0, 0, w, h);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -1663,6 +1796,7 @@ void GlRenderer::renderFrame() {
     v.interfaceDrawn = false;
     if (!v.overInterface) drawView(s, v, l, w, h);
   }
+  if (_smoothEdges) smoothInto(s, s.sceneFbo(), w, h);
   glBindVertexArray(0);
 
   // [SECTION] Overlay (the UI), over every view

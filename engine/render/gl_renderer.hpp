@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The OpenGL 3.3 core renderer. It draws into an off-screen (multisampled) target at Screen's
-// size and resolves it straight into the current context's default framebuffer in one copy;
+// The OpenGL 3.3 core renderer. It draws into an off-screen target at Screen's size (the
+// scene's edges smoothed by a pass over it, or multisampled) and copies it into the current
+// context's default framebuffer, or draws straight into that framebuffer (drawToWindow);
 // the target keeps the frame, so it can be read back at any time (screenshots) whatever the
 // swap did to the window's buffers. It needs a current context (Window makes one) for its
 // whole life.
@@ -18,7 +19,10 @@ namespace engine {
 
 struct GlRendererOptions {
   // Multisampling of the scene; clamped to what the driver offers, 1 or less turns it off.
-  int msaaSamples = 4;
+  int msaaSamples = 1;
+  // Without multisampling: the scene's edges smoothed by one full-screen pass over the
+  // finished views, before the interface is drawn over them.
+  bool smoothEdges = true;
   ShadowQuality shadows = ShadowQuality::Map;
   // Texels along a side of the sun's shadow map; clamped to what the driver offers.
   int shadowMapSize = 1024;
@@ -82,14 +86,16 @@ class GlRenderer final : public Renderer {
   // The driver's own description, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
   const std::string& deviceName() const { return _deviceName; }
   int msaaSamples() const { return _samples; }
+  // Whether the scene's edges are smoothed (by multisampling or by the smoothing pass).
+  bool smoothsEdges() const { return _samples > 1 || _smoothEdges; }
   // Whether frames go straight into the window's buffer (drawToWindow, and the window
   // allowed it).
   bool drawsToWindow() const { return _drawToWindow; }
   // Empty unless made with countFragments.
   const PassFragments& passFragments() const;
 
-  // Drawn after every camera's view, into the same (multisampled) target with the viewport
-  // at Screen's size, before the frame is resolved and presented: the screen-space UI. The
+  // Drawn after every camera's view (and the edge smoothing), into the frame with the
+  // viewport at Screen's size, before the frame is presented: the screen-space UI. The
   // pass must leave the scissor test off, as the resolve blits through it.
   void setOverlayPass(std::function<void()> pass) { _overlay = std::move(pass); }
   // For the overlay pass: draws this frame's cameras over the interface whose interface
@@ -105,6 +111,7 @@ class GlRenderer final : public Renderer {
   std::unique_ptr<State> _state;
   std::string _deviceName;
   int _samples = 1;
+  bool _smoothEdges = false;
   bool _drawToWindow = false;
   std::function<void()> _overlay;
 };

@@ -106,10 +106,13 @@ TEST_F(GlDirect, TheWindowsBufferGetsTheFrameTheFrameTargetGets) {
     const char* name;
     ShadowQuality shadows;
     int samples;
+    bool smoothEdges;
   };
-  // Quality low's look, and the shadow map with the window's own multisampling.
-  const Case cases[] = {{"blobs, one sample", ShadowQuality::Blob, 1},
-                        {"shadow map, four samples", ShadowQuality::Map, 4}};
+  // Quality low's look, quality high's (the shadow map, edges smoothed over the finished
+  // scene), and the shadow map with the window's own multisampling.
+  const Case cases[] = {{"blobs, one sample", ShadowQuality::Blob, 1, false},
+                        {"shadow map, smoothed edges", ShadowQuality::Map, 1, true},
+                        {"shadow map, four samples", ShadowQuality::Map, 4, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
@@ -118,6 +121,7 @@ TEST_F(GlDirect, TheWindowsBufferGetsTheFrameTheFrameTargetGets) {
     GlRendererOptions options;
     options.shadows = c.shadows;
     options.msaaSamples = c.samples;
+    options.smoothEdges = c.smoothEdges;
     const PixelImage throughTarget = drawOnce(options, false);
     options.drawToWindow = true;
     const PixelImage direct = drawOnce(options, true);
@@ -144,6 +148,7 @@ TEST_F(GlDirect, AWindowWithoutDepthAndStencilKeepsTheFrameTarget) {
   if (!window) GTEST_SKIP() << "no OpenGL surface can be made here: " << error;
   GlRendererOptions options;
   options.msaaSamples = 1;
+  options.smoothEdges = false;
   options.shadows = ShadowQuality::Blob;
   options.drawToWindow = true;
   const PixelImage image = drawOnce(options, false);

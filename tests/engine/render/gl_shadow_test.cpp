@@ -367,7 +367,7 @@ TEST_P(GlEdges, HighQualityBlendsSlantedEdgesAndLowQualityDoesNot) {
   m->setLit(false);
   quad->addComponent<MeshRenderer>().setSharedMaterial(m);
   PixelImage img = frame();
-  // Along a slanted edge, multisampling leaves pixels part covered: neither black nor white.
+  // Along a slanted edge, smoothing leaves pixels part covered: neither black nor white.
   int between = 0;
   for (int y = 300; y < 660; ++y) {
     for (int x = 100; x < 440; ++x) {
@@ -375,11 +375,11 @@ TEST_P(GlEdges, HighQualityBlendsSlantedEdgesAndLowQualityDoesNot) {
       between += g > 8 && g < 247;
     }
   }
-  EXPECT_EQ(renderer->msaaSamples() > 1, GetParam().smooth);
+  EXPECT_EQ(renderer->smoothsEdges(), GetParam().smooth);
   if (GetParam().smooth) {
     EXPECT_GT(between, 60) << "the edges are blended";
   } else {
-    EXPECT_EQ(between, 0) << "without multisampling a pixel is in or out";
+    EXPECT_EQ(between, 0) << "without smoothing a pixel is in or out";
   }
 }
 
