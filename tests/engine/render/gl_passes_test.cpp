@@ -74,7 +74,9 @@ class GlPasses : public GlWorldTest {
 class GlCountedPasses : public GlPasses {
  protected:
   GlCountedPasses() {
+    // Each pixel wholly in or out, so the red ones are the fragments.
     rendererOptions.msaaSamples = 1;
+    rendererOptions.smoothEdges = false;
     rendererOptions.countFragments = true;
   }
 };
