@@ -121,6 +121,10 @@ class GameObject final : public Object {
     return index < _children.size() ? _children[index].get() : nullptr;
   }
   GameObject* parent() const { return _parent; }
+  // Room for this many components (the Transform counts) or children, for builders that
+  // know how many come.
+  void reserveComponents(size_t count) { _components.reserve(count); }
+  void reserveChildren(size_t count) { _children.reserve(count); }
 
  private:
   friend class Transform;

@@ -19,8 +19,9 @@ struct Loaders {
         "template", "", std::type_index(typeid(Prefab)),
         [](const std::string& path, std::string& error) -> std::shared_ptr<void> {
           bool missing = false;
-          return std::static_pointer_cast<void>(
-              std::shared_ptr<Prefab>(Resources::loadTemplate(path, error, missing)));
+          auto prefab = Resources::loadTemplate(path, error, missing);
+          if (prefab) prefab->markInstanced();
+          return std::static_pointer_cast<void>(std::shared_ptr<Prefab>(std::move(prefab)));
         }});
   }
 };

@@ -66,7 +66,10 @@ SceneBuilder fileSceneBuilder() {
       error = fmt::format("Scene \"{}\" has no file in the build list.", info.name);
       return false;
     }
-    return SceneLoader::loadFile(info.path, roots, error);
+    if (!SceneLoader::loadFile(info.path, roots, error)) return false;
+    // The templates the scene holds are built once now, not at their first instance.
+    Resources::prepareTemplates();
+    return true;
   };
 }
 

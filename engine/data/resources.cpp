@@ -15,7 +15,9 @@
 #include "engine/core/event_log.hpp"
 #include "engine/core/log.hpp"
 #include "engine/data/asset_path.hpp"
+#include "engine/data/object_cloner.hpp"
 #include "engine/data/scene_loader.hpp"
+#include "engine/data/type_registry.hpp"
 
 namespace engine {
 
@@ -25,6 +27,7 @@ struct State {
   std::filesystem::path dir;
   // One cache for every kind: the same path may hold a template and, say, a material.
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
+  uint64_t generation = 1;
   State() {
     const char* env = std::getenv("HR_ASSETS");
     dir = env && *env ? std::filesystem::path(env) : std::filesystem::path("assets");
@@ -47,17 +50,45 @@ FilePrefab::FilePrefab(std::string path, std::shared_ptr<const Json> document)
   _name = p.stem().string();
 }
 
+FilePrefab::~FilePrefab() = default;
+
 bool FilePrefab::build(std::unique_ptr<GameObject>& root, std::string& error) const {
   return SceneLoader::buildTemplate(*_document, _path, root, error);
 }
 
-std::unique_ptr<GameObject> FilePrefab::build() const {
-  std::unique_ptr<GameObject> root;
+bool FilePrefab::prepared() const {
+  return _master && _masterGeneration == Resources::generation() &&
+         _masterTypes == TypeRegistry::generation();
+}
+
+const GameObject* FilePrefab::master(std::string& error) const {
+  if (prepared()) return _master.get();
+  _master.reset();
+  _masterFields.clear();
+  std::unique_ptr<GameObject> built;
+  std::vector<FieldSet> fields;
+  // A file that does not build is read again next time, as before it was kept: each
+  // failed instance reports why.
+  if (!SceneLoader::buildTemplate(*_document, _path, built, error, &fields)) return nullptr;
+  _master = std::move(built);
+  _masterFields = std::move(fields);
+  // Taken after the build, which may itself have put assets in the cache.
+  _masterGeneration = Resources::generation();
+  _masterTypes = TypeRegistry::generation();
+  return _master.get();
+}
+
+bool FilePrefab::prepare() const {
   std::string error;
-  if (!build(root, error)) {
-    reportError(error);
-    return nullptr;
-  }
+  return master(error) != nullptr;
+}
+
+std::unique_ptr<GameObject> FilePrefab::build() const {
+  std::string error;
+  const GameObject* kept = master(error);
+  std::unique_ptr<GameObject> root =
+      kept ? ObjectCloner::clone(*kept, error, &_masterFields) : nullptr;
+  if (!root) reportError(error);
   return root;
 }
 
@@ -65,6 +96,32 @@ void Resources::setAssetsDirectory(const std::filesystem::path& dir) {
   std::lock_guard lock(state().mutex);
   state().dir = dir;
   state().cache.clear();
+  ++state().generation;
+}
+
+uint64_t Resources::generation() {
+  std::lock_guard lock(state().mutex);
+  return state().generation;
+}
+
+void Resources::prepareTemplates() {
+  // Preparing one template loads those it names: go round until a pass finds none new.
+  for (bool more = true; more;) {
+    more = false;
+    std::vector<std::shared_ptr<FilePrefab>> templates;
+    {
+      std::lock_guard lock(state().mutex);
+      for (const auto& [key, asset] : state().cache) {
+        if (key.first != std::type_index(typeid(FilePrefab))) continue;
+        auto prefab = std::static_pointer_cast<FilePrefab>(asset);
+        if (prefab->instanced()) templates.push_back(std::move(prefab));
+      }
+    }
+    for (const auto& t : templates) {
+      // One that does not build stays so; its instances report why when they are made.
+      if (!t->prepared() && t->prepare()) more = true;
+    }
+  }
 }
 
 const std::filesystem::path& Resources::assetsDirectory() { return state().dir; }
@@ -72,6 +129,7 @@ const std::filesystem::path& Resources::assetsDirectory() { return state().dir; 
 void Resources::clearCache() {
   std::lock_guard lock(state().mutex);
   state().cache.clear();
+  ++state().generation;
 }
 
 std::vector<std::string> Resources::cachedPaths() {
@@ -89,6 +147,7 @@ void Resources::clearErased(std::type_index type) {
   for (auto it = cache.begin(); it != cache.end();) {
     it = it->first.first == type ? cache.erase(it) : std::next(it);
   }
+  ++state().generation;
 }
 
 std::string Resources::displayName(const std::string& relativePath) {
@@ -170,6 +229,7 @@ void Resources::addErased(std::type_index type, std::string_view path,
   }
   std::lock_guard lock(state().mutex);
   state().cache[{type, relative}] = std::move(asset);
+  ++state().generation;
 }
 
 std::string Resources::pathOfErased(std::type_index type, const void* asset) {
@@ -205,6 +265,7 @@ std::shared_ptr<Prefab> Resources::load(std::string_view path) {
   bool missing = false;
   auto prefab = loadTemplate(path, error, missing);
   if (!prefab && !missing) reportError(error);
+  if (prefab) prefab->markInstanced();
   return prefab;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/core/prefab.hpp"
 #include "engine/data/data_context.hpp"
 #include "engine/data/json_document.hpp"
+#include "engine/data/object_cloner.hpp"
 
 namespace engine {
 
@@ -24,18 +25,42 @@ namespace engine {
 class FilePrefab final : public Prefab {
  public:
   FilePrefab(std::string path, std::shared_ptr<const Json> document);
-  // Null on failure, with the reason logged (and written to the event log).
+  ~FilePrefab() override;
+  // A clone of the tree built once from the file (an instance made while a level plays
+  // costs its objects, not a reading of the file). Null on failure, with the reason logged
+  // (and written to the event log).
   std::unique_ptr<GameObject> build() const override;
   const std::string& name() const override { return _name; }
+  // The tree read from the file itself, every time.
   bool build(std::unique_ptr<GameObject>& root, std::string& error) const;
+  // Builds the kept tree now if it is missing or stale, so that the first instance made
+  // while a level plays does not read the file; false (nothing logged) when the file does
+  // not build.
+  bool prepare() const;
+  bool prepared() const;
+  // Something holds the template to make instances of it (a field naming it, a load by
+  // path), as opposed to a scene file only writing it out: Resources::prepareTemplates
+  // builds the kept tree of these only.
+  void markInstanced() const { _instanced = true; }
+  bool instanced() const { return _instanced; }
   // Relative to the assets folder, with its extension.
   const std::string& path() const { return _path; }
   const Json& document() const { return *_document; }
 
  private:
+  // The kept tree, detached (it never runs), the fields its file set and the generations
+  // of Resources and the type registry it was built in: one built before the assets it
+  // names were reloaded, or the types it holds registered again, is built again.
+  const GameObject* master(std::string& error) const;
+
   std::string _path;
   std::string _name;
   std::shared_ptr<const Json> _document;
+  mutable std::unique_ptr<GameObject> _master;
+  mutable std::vector<FieldSet> _masterFields;
+  mutable uint64_t _masterGeneration = 0;
+  mutable uint64_t _masterTypes = 0;
+  mutable bool _instanced = false;
 };
 
 class Resources {
@@ -105,6 +130,13 @@ class Resources {
   }
   // Forgets every cached asset of every kind (objects already handed out stay alive).
   static void clearCache();
+  // Counts the changes to the cache that may make a kept copy of what it held stale (a
+  // kind forgotten, an asset put under a path, another folder); never 0.
+  static uint64_t generation();
+  // Builds the kept tree of every cached template held for instances (markInstanced) that
+  // lacks one; those built may load further templates, which are prepared too. After a
+  // scene has been built, so that its first instances cost no file reading.
+  static void prepareTemplates();
   // The files under the assets folder whose content is cached (a watcher checks them).
   static std::vector<std::string> cachedPaths();
   // Forgets the cached assets of one kind.

@@ -33,6 +33,7 @@ class LoadError : public std::runtime_error {
 struct BuildEnv {
   std::vector<std::string> templateStack;  // template files being built, outermost first
   size_t objects = 0;
+  std::vector<FieldSet>* fieldsSet = nullptr;  // when asked for: each field value set, in order
 };
 
 bool isOneOf(const std::string& key, std::initializer_list<const char*> keys) {
@@ -75,6 +76,7 @@ class FileScope final : public ReadContext {
         } catch (const DataError& e) {
           fail(p.path, fmt::format("field \"{}\": {}", it.key(), e.what()));
         }
+        if (_env.fieldsSet) _env.fieldsSet->push_back({p.component, f});
       }
     }
     _pending.clear();
@@ -537,10 +539,12 @@ bool SceneLoader::checkTemplateShape(const Json& doc, const std::string& file, s
 }
 
 bool SceneLoader::buildTemplate(const Json& doc, const std::string& path,
-                                std::unique_ptr<GameObject>& root, std::string& error) {
+                                std::unique_ptr<GameObject>& root, std::string& error,
+                                std::vector<FieldSet>* fieldsSet) {
   const std::string file = Resources::displayName(path);
   if (!checkTemplateShape(doc, file, error)) return false;
   BuildEnv env;
+  env.fieldsSet = fieldsSet;
   env.templateStack.push_back(path);
   std::vector<std::unique_ptr<GameObject>> roots;
   if (!run(doc, file, env, roots, error)) return false;

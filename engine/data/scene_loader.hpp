@@ -11,6 +11,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/data/data_context.hpp"
+#include "engine/data/object_cloner.hpp"
 
 namespace engine {
 
@@ -24,9 +25,11 @@ class SceneLoader {
   // A scene file by its path under the assets folder ("scenes/level_01.json").
   static bool loadFile(std::string_view path, std::vector<std::unique_ptr<GameObject>>& roots,
                        std::string& error);
-  // A template's root; `path` is the template's file under the assets folder.
+  // A template's root; `path` is the template's file under the assets folder. `fieldsSet`,
+  // when given, gets every field value the file (and the templates inside it) set, in order.
   static bool buildTemplate(const Json& doc, const std::string& path,
-                            std::unique_ptr<GameObject>& root, std::string& error);
+                            std::unique_ptr<GameObject>& root, std::string& error,
+                            std::vector<FieldSet>* fieldsSet = nullptr);
   // A template holds exactly one root object.
   static bool checkTemplateShape(const Json& doc, const std::string& file, std::string& error);
 };

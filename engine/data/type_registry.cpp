@@ -19,7 +19,11 @@ Registry& registry() {
   static Registry r;
   return r;
 }
+uint64_t gGeneration = 1;
 }  // namespace
+
+uint64_t TypeRegistry::generation() { return gGeneration; }
+void TypeRegistry::noteChange() { ++gGeneration; }
 
 const char* argKindName(ArgKind kind) {
   switch (kind) {
@@ -46,7 +50,8 @@ const TypeInfo* TypeInfo::base() const {
   return TypeRegistry::find(_baseType);
 }
 
-std::vector<const FieldInfo*> TypeInfo::allFields() const {
+const std::vector<const FieldInfo*>& TypeInfo::allFields() const {
+  if (_allFieldsGeneration == TypeRegistry::generation()) return _allFields;
   std::vector<const TypeInfo*> chain;
   for (const TypeInfo* t = this; t && chain.size() < 64; t = t->base()) chain.push_back(t);
   std::vector<const FieldInfo*> out;
@@ -60,7 +65,9 @@ std::vector<const FieldInfo*> TypeInfo::allFields() const {
       if (!shadowed) out.push_back(&f);
     }
   }
-  return out;
+  _allFields = std::move(out);
+  _allFieldsGeneration = TypeRegistry::generation();
+  return _allFields;
 }
 
 const FieldInfo* TypeInfo::findField(std::string_view name) const {
@@ -127,6 +134,7 @@ TypeInfo& TypeRegistry::begin(std::string name, std::type_index type,
                               std::function<std::unique_ptr<Component>()> factory,
                               ComponentCast cast) {
   auto& r = registry();
+  noteChange();
   auto named = r.byName.find(name);
   ENGINE_ASSERT(named == r.byName.end() || named->second->_type == type,
                 "two component types registered under one name");

@@ -21,6 +21,7 @@
 // field codecs behind it, belongs in the .cpp that defines reflect.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,7 +56,8 @@ class TypeInfo {
   const TypeInfo* base() const;
   // Own fields in registration order; allFields() lists the bases' first.
   const std::vector<FieldInfo>& fields() const { return _fields; }
-  std::vector<const FieldInfo*> allFields() const;
+  // Worked out again only after a registration changed (cloning walks it per component).
+  const std::vector<const FieldInfo*>& allFields() const;
   const FieldInfo* findField(std::string_view name) const;
   std::shared_ptr<const OperationInfo> findOperation(std::string_view name) const;
   std::vector<std::shared_ptr<const OperationInfo>> operations() const { return _operations; }
@@ -78,6 +80,8 @@ class TypeInfo {
   ComponentCast _cast = nullptr;
   std::vector<FieldInfo> _fields;
   std::vector<std::shared_ptr<const OperationInfo>> _operations;
+  mutable std::vector<const FieldInfo*> _allFields;
+  mutable uint64_t _allFieldsGeneration = 0;
 };
 
 struct EnumInfo {
@@ -101,6 +105,10 @@ class TypeRegistry {
   static TypeInfo& begin(std::string name, std::type_index type,
                          std::function<std::unique_ptr<Component>()> factory, ComponentCast cast);
   static void addEnum(std::type_index type, EnumInfo info);
+  // Counts registrations (never 0): what was worked out from the registry at one count
+  // still holds while it stays.
+  static uint64_t generation();
+  static void noteChange();
 };
 
 template <class T>
@@ -163,6 +171,7 @@ class TypeBuilder {
   template <class B>
   TypeBuilder& base() {
     static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>);
+    TypeRegistry::noteChange();
     _info._baseType = typeid(B);
     return *this;
   }
@@ -214,6 +223,7 @@ class TypeBuilder {
   }
 
   TypeBuilder& put(FieldInfo f) {
+    TypeRegistry::noteChange();
     for (auto& existing : _info._fields) {
       if (existing.name == f.name) {
         existing = std::move(f);

@@ -2,6 +2,10 @@
 // Templates by path: a plain miss is a silent null, a path leaving the assets folder or a
 // broken file is a logged refusal; other asset kinds come through their registered loader.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/event_log.hpp"
 #include "engine/core/prefab.hpp"
@@ -34,7 +38,8 @@ TEST_F(ResourcesTest, AMissingPathIsAPlainNull) {
 
 TEST_F(ResourcesTest, PathsLeavingTheAssetsFolderAreRefused) {
   std::vector<std::string> errors;
-  int id = EventLog::addListener([&](const EventLine& entry) { const Json& e = entry.json();
+  int id = EventLog::addListener([&](const EventLine& entry) {
+    const Json& e = entry.json();
     if (e.value("event", "") == "error") errors.push_back(e.value("message", ""));
   });
   const struct {
@@ -71,6 +76,50 @@ TEST_F(ResourcesTest, ABrokenTemplateIsALoggedNull) {
   EXPECT_EQ(instantiate(*cyclic), nullptr);
   EXPECT_TRUE(log.contains("a cycle of template instances"));
   EXPECT_EQ(SceneManager::activeScene().rootCount(), 0u);
+}
+
+// Instances are clones of a tree built once from the file: each must still be a tree of its
+// own, and one built before the cache was emptied (a level reloaded while its files changed)
+// must not keep handing out the old content.
+TEST_F(ResourcesTest, InstancesOfAKeptTemplateAreTheirOwnAndFollowAReloadedFolder) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() / ("hr_kept_template_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "prefabs");
+  fs::copy_file(fixtureAssets() / "layers.json", dir / "layers.json");
+  auto writeFile = [&](const std::string& rel, const std::string& text) {
+    std::ofstream(dir / rel) << text;
+  };
+  writeFile("prefabs/outer.json", R"({"objects": [{"name": "Outer", "children": [
+      {"prefab": "prefabs/inner", "name": "Inner"}]}]})");
+  writeFile("prefabs/inner.json", R"({"objects": [{"name": "Inner", "components": [
+      {"type": "Everything", "fields": {"_count": 1, "_ints": [1, 2]}}]}]})");
+  useAssets(dir);
+
+  auto outer = Resources::load("prefabs/outer");
+  ASSERT_NE(outer, nullptr);
+  GameObject* first = instantiate(*outer);
+  ASSERT_NE(first, nullptr);
+  Everything* e = first->child(0)->getComponent<Everything>();
+  ASSERT_NE(e, nullptr);
+  e->_count = 50;
+  e->_ints.push_back(3);
+  first->child(0)->setName("Renamed");
+  GameObject* second = instantiate(*outer);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->child(0)->name(), "Inner");
+  EXPECT_EQ(second->child(0)->getComponent<Everything>()->_count, 1);
+  EXPECT_EQ(second->child(0)->getComponent<Everything>()->_ints, (std::vector<int>{1, 2}));
+
+  writeFile("prefabs/inner.json", R"({"objects": [{"name": "Inner", "components": [
+      {"type": "Everything", "fields": {"_count": 2}}]}]})");
+  Resources::clearCache();
+  GameObject* third = instantiate(*outer);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->child(0)->getComponent<Everything>()->_count, 2);
+  EXPECT_TRUE(log.problems().empty());
+  fs::remove_all(dir);
 }
 
 struct TestMaterial {
