@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/json_text.hpp"
 #include "engine/core/time.hpp"
 
 namespace engine {
@@ -21,13 +22,8 @@ namespace {
 // warm. A listener may write a line of its own while it is called: each depth of such
 // nesting has its own.
 struct LineWriter {
+  // Written by appendJson and its kin: the JSON library's bytes, no allocation once warm.
   std::string text;
-  // The library's own serializer, kept bound to `text`: its number and string formats are
-  // the ones every line has always had, and a fresh one (what dump() makes) allocates.
-  nlohmann::detail::serializer<Json> serializer{nlohmann::detail::output_adapter<char>(text), ' ',
-                                                Json::error_handler_t::replace};
-  // A string value reused for keys and texts: assigning keeps its storage.
-  Json scratch = "";
   // The fields of a line written as JSON.
   std::vector<EventField> fields;
   Json json;
@@ -62,10 +58,7 @@ EventLogState& state() {
   return s;
 }
 
-void dumpText(LineWriter& w, std::string_view text) {
-  w.scratch.get_ref<std::string&>().assign(text.data(), text.size());
-  w.serializer.dump(w.scratch, false, false, 0);
-}
+void dumpText(LineWriter& w, std::string_view text) { appendJsonString(w.text, text); }
 
 void dumpField(LineWriter& w, const EventField& f) {
   switch (f.kind()) {
@@ -76,19 +69,19 @@ void dumpField(LineWriter& w, const EventField& f) {
       w.text += f.boolean() ? "true" : "false";
       return;
     case EventField::Kind::Integer:
-      w.serializer.dump(Json(f.integer()), false, false, 0);
+      appendJsonNumber(w.text, f.integer());
       return;
     case EventField::Kind::Unsigned:
-      w.serializer.dump(Json(f.unsignedInteger()), false, false, 0);
+      appendJsonNumber(w.text, f.unsignedInteger());
       return;
     case EventField::Kind::Float:
-      w.serializer.dump(Json(f.number()), false, false, 0);
+      appendJsonNumber(w.text, f.number());
       return;
     case EventField::Kind::Text:
       dumpText(w, f.text());
       return;
     case EventField::Kind::Value:
-      w.serializer.dump(f.value(), false, false, 0);
+      appendJson(w.text, f.value());
       return;
   }
 }
@@ -110,13 +103,13 @@ void format(LineWriter& w, std::int64_t frame, double t, std::string_view event,
   if (const EventField* f = lastField(fields, "frame")) {
     dumpField(w, *f);
   } else {
-    w.serializer.dump(Json(frame), false, false, 0);
+    appendJsonNumber(w.text, frame);
   }
   w.text += ",\"t\":";
   if (const EventField* f = lastField(fields, "t")) {
     dumpField(w, *f);
   } else {
-    w.serializer.dump(Json(t), false, false, 0);
+    appendJsonNumber(w.text, t);
   }
   w.text += ",\"event\":";
   if (const EventField* f = lastField(fields, "event")) {
