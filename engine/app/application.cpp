@@ -91,16 +91,13 @@ std::string missingDisplay([[maybe_unused]] const std::string& program) {
 }
 
 // A windowed run plays through the sound device; headless runs, and machines where no
-// device opens, use the null output and still write every sound to the event log.
+// device opens, use the null output and still write every sound to the event log. The
+// device opens beside the rest of the start-up and the first frames (only once the window
+// is made: SDL's subsystems must not start side by side), so that the main menu does not
+// wait for it.
 std::unique_ptr<Audio> openAudio(bool headless) {
-  std::unique_ptr<AudioOutput> output;
-  if (!headless) {
-    std::string error;
-    output = openSdlAudioOutput(error);
-    if (!output) Log::info("Audio: no sound device ({}); sounds are recorded only", error);
-  }
-  if (!output) output = std::make_unique<NullAudioOutput>();
-  return std::make_unique<Audio>(std::move(output));
+  if (headless) return std::make_unique<Audio>(std::make_unique<NullAudioOutput>());
+  return std::make_unique<Audio>(openSdlAudioOutputDeferred());
 }
 
 // A broken bank leaves the game silent, not stopped.
@@ -679,8 +676,10 @@ int Application::shutDown() {
   s.sounds.reset();
   s.engine.reset();
   if (s.recorder && ran) s.writeRecording();
-  s.window.reset();
+  // Before the window: a sound device still opening is waited for, and SDL's audio must be
+  // done before its video ends.
   s.audio.reset();
+  s.window.reset();
   KeyValueStore::setCurrent(nullptr);
   s.platform.reset();
   s.store.reset();

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/audio/mixer.hpp"
+#include "engine/core/log.hpp"
 
 namespace engine {
 
@@ -115,6 +116,93 @@ std::unique_ptr<AudioOutput> openSdlAudioOutput(std::string& error) {
   auto out = std::make_unique<SdlAudioOutput>();
   if (!out->open(error)) return nullptr;
   return out;
+}
+
+std::unique_ptr<AudioOutput> openSdlAudioOutputDeferred() {
+  return std::make_unique<DeferredAudioOutput>(
+      [](std::string& error) { return openSdlAudioOutput(error); });
+}
+
+DeferredAudioOutput::DeferredAudioOutput(Opener open, int sampleRate, int channels)
+    : _sampleRate(sampleRate), _channels(channels) {
+  auto run = [this, open = std::move(open)] {
+    _opened = open(_error);
+    _done.store(true, std::memory_order_release);
+  };
+#if defined(__EMSCRIPTEN__)
+  run();
+#else
+  _thread = std::thread(std::move(run));
+#endif
+}
+
+DeferredAudioOutput::~DeferredAudioOutput() { close(); }
+
+std::string DeferredAudioOutput::name() const {
+  switch (_state) {
+    case State::Opening:
+      return "sound device (opening)";
+    case State::Device:
+    case State::None:
+      return _current->name();
+  }
+  return {};
+}
+
+void DeferredAudioOutput::settle() {
+#if !defined(__EMSCRIPTEN__)
+  if (_thread.joinable()) _thread.join();
+#endif
+  _current = std::move(_opened);
+  // The mixer's voices were made for the rate and channels promised; a device that differs
+  // would play them at the wrong pitch.
+  if (_current && (_current->sampleRate() != _sampleRate || _current->channels() != _channels)) {
+    _error = fmt::format("it opened at {} Hz, {} channels instead of {} Hz, {} channels",
+                         _current->sampleRate(), _current->channels(), _sampleRate, _channels);
+    _current->close();
+    _current.reset();
+  }
+  if (_current) {
+    _state = State::Device;
+  } else {
+    Log::info("Audio: no sound device ({}); sounds are recorded only", _error);
+    _current = std::make_unique<NullAudioOutput>(_sampleRate, _channels);
+    _state = State::None;
+  }
+  if (_mixer) _current->start(*_mixer);
+}
+
+void DeferredAudioOutput::advance(double seconds) {
+  if (_state == State::Opening) {
+    if (!_done.load(std::memory_order_acquire)) {
+      // Takes what was played into voices (none of it advances), so that a burst asked for
+      // meanwhile cannot overflow the command ring and every sound is heard from its start.
+      if (_mixer) _mixer->render(nullptr, 0);
+      return;
+    }
+    settle();
+  }
+  _current->advance(seconds);
+}
+
+void DeferredAudioOutput::close() {
+#if !defined(__EMSCRIPTEN__)
+  if (_thread.joinable()) _thread.join();
+#endif
+  // A device opened after the game stopped listening is closed unheard.
+  _opened.reset();
+  if (!_current) _current = std::make_unique<NullAudioOutput>(_sampleRate, _channels);
+  _current->close();
+  _state = _state == State::Device ? State::Device : State::None;
+  _mixer = nullptr;
+}
+
+void DeferredAudioOutput::lock() {
+  if (_current) _current->lock();
+}
+
+void DeferredAudioOutput::unlock() {
+  if (_current) _current->unlock();
 }
 
 }  // namespace engine

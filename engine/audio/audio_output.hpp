@@ -4,9 +4,15 @@
 // of real time so that voices end when they would have been heard ending.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#if !defined(__EMSCRIPTEN__)
+#include <thread>
+#endif
 
 namespace engine {
 
@@ -51,7 +57,62 @@ class NullAudioOutput final : public AudioOutput {
   std::vector<float> _scratch;
 };
 
+// An output that is opened on a thread of its own while the game goes on. Opening the sound
+// device can take longer than the rest of a window's start: SDL probes for sound servers,
+// and where none answers, shutting its audio down again waits on a device-watching thread
+// that checks every tenth of a second. Until the opening is done nothing pulls the mixer:
+// what is played waits on its voice at its first sample and is heard whole once the device
+// starts, a few frames late. When no device opens, the null output takes over from then on.
+// The outcome is taken on the game's thread, by advance(); only a failure is logged (the
+// same line as a device that failed at once), so a run with a device writes the event log
+// of one that opened it before the first frame. Where there are no threads (the browser)
+// the opening runs inside the constructor.
+class DeferredAudioOutput final : public AudioOutput {
+ public:
+  // Returns the output, or null with the reason in `error`. Runs on the opening thread and
+  // must touch nothing the game's thread uses.
+  using Opener = std::function<std::unique_ptr<AudioOutput>(std::string& error)>;
+  enum class State { Opening, Device, None };
+
+  explicit DeferredAudioOutput(Opener open, int sampleRate = kOutputSampleRate, int channels = 2);
+  ~DeferredAudioOutput() override;
+
+  std::string name() const override;
+  int sampleRate() const override { return _sampleRate; }
+  int channels() const override { return _channels; }
+  void start(Mixer& mixer) override { _mixer = &mixer; }
+  // Waits for an opening still under way, then closes what it opened.
+  void close() override;
+  void advance(double seconds) override;
+  void lock() override;
+  void unlock() override;
+
+  State state() const { return _state; }
+
+ private:
+  // On the game's thread, once the opening is done: the device starts pulling the mixer, or
+  // the null output does.
+  void settle();
+
+  const int _sampleRate;
+  const int _channels;
+  Mixer* _mixer = nullptr;
+  State _state = State::Opening;
+  // Written by the opening thread before `_done`, read by the game's thread after it.
+  std::unique_ptr<AudioOutput> _opened;
+  std::string _error;
+  std::atomic<bool> _done{false};
+#if !defined(__EMSCRIPTEN__)
+  std::thread _thread;
+#endif
+  // What pulls the mixer once settled: the opened device or the null output.
+  std::unique_ptr<AudioOutput> _current;
+};
+
 // Null, with the reason in `error`, when SDL has no audio driver or no device opens.
 std::unique_ptr<AudioOutput> openSdlAudioOutput(std::string& error);
+// The same device, opened by a DeferredAudioOutput. Call it once SDL's video is up: SDL's
+// subsystems must not be started side by side.
+std::unique_ptr<AudioOutput> openSdlAudioOutputDeferred();
 
 }  // namespace engine

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/program/run_program.hpp"
 
@@ -358,34 +361,63 @@ TEST_F(ProgramTest, AWindowedRunWithFixedStepWritesTheHeadlessRunsEventLog) {
     {"after": "MainMenu", "frame": 5, "tap": [0.5, 0.4]},
     {"after": "MainMenu", "frame": 20, "drag": {"from": [0.5, 0.3], "to": [0.7, 0.3], "frames": 15}}
   ]})");
-  // The windowed run draws off screen: no display is needed.
-  const char* before = std::getenv("SDL_VIDEODRIVER");
-  const std::string saved = before ? before : "";
+  // The windowed runs draw off screen: no display is needed. Their sound device opens
+  // beside the first frames (SDL's dummy driver), or does not ("none" is no driver).
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER"}) {
+    const char* v = std::getenv(name);
+    saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+  }
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  struct Run {
+    const char* mode;
+    const char* audioDriver;
+  };
+  const Run runs[] = {{"--headless", "dummy"}, {"--fixed-step", "dummy"}, {"--fixed-step", "none"}};
   std::vector<std::vector<nlohmann::json>> logs;
-  for (const char* mode : {"--headless", "--fixed-step"}) {
-    std::string log = path(std::string(mode + 2) + ".jsonl");
-    auto r = program::run({mode, "--frames", "150", "--seed", "3", "--data-dir",
-                           path(std::string("data-") + (mode + 2)), "--input-script",
-                           path("script.json"), "--event-log", log});
-    ASSERT_EQ(r.status, 0) << mode << ": " << r.output;
+  std::vector<int> noDeviceLines;
+  for (const Run& run : runs) {
+    setenv("SDL_AUDIODRIVER", run.audioDriver, 1);
+    const std::string name = std::string(run.mode + 2) + "-" + run.audioDriver;
+    std::string log = path(name + ".jsonl");
+    auto r = program::run({run.mode, "--frames", "150", "--seed", "3", "--data-dir",
+                           path("data-" + name), "--input-script", path("script.json"),
+                           "--event-log", log});
+    ASSERT_EQ(r.status, 0) << name << ": " << r.output;
     auto lines = program::readEventLog(log);
     lines.erase(std::remove_if(lines.begin(), lines.end(), isHeadlessNarration), lines.end());
+    // The one line a window without a sound device adds, whenever its opening ends.
+    auto noDevice = [](const nlohmann::json& e) {
+      return e.value("event", "") == "log" &&
+             e.value("message", "").rfind("Audio: no sound device (", 0) == 0;
+    };
+    noDeviceLines.push_back(static_cast<int>(std::count_if(lines.begin(), lines.end(), noDevice)));
+    lines.erase(std::remove_if(lines.begin(), lines.end(), noDevice), lines.end());
     logs.push_back(lines);
   }
-  if (before) {
-    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-  } else {
-    unsetenv("SDL_VIDEODRIVER");
+  for (const Saved& s : saved) {
+    if (s.value) {
+      setenv(s.name, s.value->c_str(), 1);
+    } else {
+      unsetenv(s.name);
+    }
   }
+  EXPECT_EQ(noDeviceLines, (std::vector<int>{0, 0, 1}));
   const auto& headless = logs[0];
-  const auto& windowed = logs[1];
   ASSERT_TRUE(std::any_of(headless.begin(), headless.end(), [](const nlohmann::json& e) {
     return e["event"] == "menu_shown" && e["menu"] == "GameMenu";
   })) << "the script starts the run";
-  ASSERT_EQ(headless.size(), windowed.size());
-  for (size_t i = 0; i < headless.size(); ++i) {
-    EXPECT_EQ(maskHost(headless[i]), maskHost(windowed[i])) << "line " << i + 1;
+  for (size_t run = 1; run < logs.size(); ++run) {
+    SCOPED_TRACE(std::string("sound driver ") + runs[run].audioDriver);
+    const auto& windowed = logs[run];
+    ASSERT_EQ(headless.size(), windowed.size());
+    for (size_t i = 0; i < headless.size(); ++i) {
+      EXPECT_EQ(maskHost(headless[i]), maskHost(windowed[i])) << "line " << i + 1;
+    }
   }
 }
 
