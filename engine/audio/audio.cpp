@@ -1,6 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "engine/audio/audio.hpp"
 
+#include <algorithm>
+#include <atomic>
+
+#if !defined(__EMSCRIPTEN__)
+#include <thread>
+#endif
+
 #include "engine/core/event_log.hpp"
 #include "engine/core/log.hpp"
 
@@ -28,14 +35,46 @@ Audio::~Audio() {
 }
 
 bool renderSounds(const SoundBank& bank, int sampleRate, RenderedSounds& out, std::string& error) {
+  const std::vector<SoundDefinition>& sounds = bank.sounds();
   RenderedSounds rendered;
   rendered.sampleRate = sampleRate;
-  rendered.samples.reserve(bank.sounds().size());
-  for (const SoundDefinition& s : bank.sounds()) {
-    std::string reason;
-    rendered.samples.push_back(synthesize(s.recipe, sampleRate, reason));
-    if (rendered.samples.back().empty()) {
-      error = "sound \"" + s.name + "\": " + reason;
+  rendered.samples.resize(sounds.size());
+  std::vector<std::string> reasons(sounds.size());
+  auto render = [&](size_t i) {
+    rendered.samples[i] = synthesize(sounds[i].recipe, sampleRate, reasons[i]);
+  };
+#if defined(__EMSCRIPTEN__)
+  for (size_t i = 0; i < sounds.size(); ++i) render(i);
+#else
+  // The sounds are independent and a bank's render is most of a headless start: each
+  // thread takes the next sound not yet taken, the longest first, so that the last to end
+  // is a short one.
+  std::vector<size_t> order(sounds.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto cost = [&](size_t i) {
+    return sounds[i].recipe.length() * static_cast<double>(sounds[i].recipe.layers.size());
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return cost(a) > cost(b); });
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    for (size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < order.size();) {
+      render(order[k]);
+    }
+  };
+  const size_t helpers =
+      std::min<size_t>(sounds.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+  std::vector<std::thread> threads;
+  threads.reserve(helpers);
+  for (size_t t = 0; t < helpers; ++t) threads.emplace_back(worker);
+  worker();
+  for (std::thread& t : threads) t.join();
+#endif
+  // The first sound of the bank that cannot be made names the failure, whichever thread
+  // met it first.
+  for (size_t i = 0; i < sounds.size(); ++i) {
+    if (rendered.samples[i].empty()) {
+      error = "sound \"" + sounds[i].name + "\": " + reasons[i];
       return false;
     }
   }

@@ -190,6 +190,26 @@ TEST(Audio, SoundsRenderedAheadAreTakenWhenTheyFitTheOutputAndMadeAgainWhenNot) 
   }
 }
 
+// Rendered side by side, longest first: each sound still lands in its own place.
+TEST(Audio, RenderingAheadGivesEachSoundOfTheBankItsOwnSamples) {
+  auto many = bank(R"({"sounds": {
+    "a": {"layers": [{"frequency": 300, "hold": 0.02}]},
+    "b": {"layers": [{"frequency": 400, "hold": 0.3}, {"wave": "noise", "hold": 0.2}]},
+    "c": {"layers": [{"frequency": 500, "hold": 0.1}]},
+    "d": {"layers": [{"frequency": 600, "hold": 0.5}]},
+    "e": {"layers": [{"wave": "square", "frequency": 700, "hold": 0.05}]}
+  }})");
+  RenderedSounds ahead;
+  std::string error;
+  ASSERT_TRUE(renderSounds(*many, kRate, ahead, error)) << error;
+  ASSERT_EQ(ahead.samples.size(), many->sounds().size());
+  for (size_t i = 0; i < many->sounds().size(); ++i) {
+    SCOPED_TRACE(many->sounds()[i].name);
+    std::string reason;
+    EXPECT_EQ(ahead.samples[i], synthesize(many->sounds()[i].recipe, kRate, reason));
+  }
+}
+
 TEST(Audio, RenderingAheadRefusesTheBankByTheSoundThatCannotBeMade) {
   RenderedSounds ahead;
   ahead.sampleRate = 123;
