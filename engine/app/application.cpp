@@ -46,6 +46,7 @@
 #include "engine/storage/web_storage_key_value_store.hpp"
 #include "engine/tween/tween_module.hpp"
 #include "engine/ui/font.hpp"
+#include "engine/ui/sprite_file.hpp"
 #include "engine/ui/ui_module.hpp"
 
 #if defined(__EMSCRIPTEN__)
@@ -427,6 +428,11 @@ std::optional<int> Application::State::openWindow() {
   wo.samples = drawToWindow ? rendererOptionsFor(quality).msaaSamples : 1;
   window = Window::create(wo, error);
   if (!window) return report(kExitFailure, "cannot open a window: " + error);
+#if !defined(__EMSCRIPTEN__)
+  // The boot scene's pictures are painted side by side while it loads; a run without a
+  // window never paints them.
+  SpriteFile::setPaintAhead(true);
+#endif
   if (StartupTrace::enabled()) {
     const std::string& gl = window->glInterface();
     StartupTrace::mark(fmt::format("window and context ({}{}{})", window->videoDriver(),

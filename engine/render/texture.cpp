@@ -37,8 +37,44 @@ std::shared_ptr<Texture> Texture::loadPng(const std::string& path, std::string& 
   return t;
 }
 
+std::shared_ptr<Texture> Texture::painted(int width, int height, Painter paint,
+                                          [[maybe_unused]] bool ahead, std::string& error) {
+  if (width <= 0 || height <= 0 || !paint) {
+    error = fmt::format("a painted texture of {} × {} has nothing to paint", width, height);
+    return nullptr;
+  }
+  auto t = std::make_shared<Texture>();
+  t->_width = width;
+  t->_height = height;
+  t->_painting = true;
+#if !defined(__EMSCRIPTEN__)
+  if (ahead) {
+    t->_paintedAhead = std::async(std::launch::async, std::move(paint));
+    return t;
+  }
+#endif
+  t->_paint = std::move(paint);
+  return t;
+}
+
+void Texture::finishPainting() const {
+#if defined(__EMSCRIPTEN__)
+  std::vector<uint8_t> made = _paint();
+#else
+  std::vector<uint8_t> made = _paintedAhead.valid() ? _paintedAhead.get() : _paint();
+#endif
+  _paint = nullptr;
+  _painting = false;
+  const size_t bytes = static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4;
+  // A painter that gave the wrong size leaves the picture clear rather than reading past it.
+  if (made.size() != bytes) made.assign(bytes, 0);
+  _pixels = std::move(made);
+}
+
 bool Texture::setPixels(std::vector<uint8_t> pixels) {
-  if (pixels.size() != _pixels.size()) return false;  // the size is fixed at creation
+  // The size is fixed at creation.
+  if (pixels.size() != static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4) return false;
+  if (_painting) finishPainting();
   _pixels = std::move(pixels);
   ++_version;
   return true;

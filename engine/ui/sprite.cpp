@@ -122,13 +122,17 @@ void SpritePainter::fillPolygon(const std::vector<Vector2>& pts, const Color& c)
   });
 }
 
-std::shared_ptr<Texture> SpritePainter::toTexture(const std::string& name) const {
+std::vector<uint8_t> SpritePainter::rgba8() const {
   std::vector<uint8_t> px(_rgba.size());
   for (size_t i = 0; i < _rgba.size(); ++i) {
     px[i] = static_cast<uint8_t>(std::lround(std::clamp(_rgba[i], 0.0f, 1.0f) * 255.0f));
   }
+  return px;
+}
+
+std::shared_ptr<Texture> SpritePainter::toTexture(const std::string& name) const {
   std::string error;
-  auto t = Texture::fromRgba8(_w, _h, std::move(px), error);
+  auto t = Texture::fromRgba8(_w, _h, rgba8(), error);
   if (t) t->setName(name);
   return t;
 }

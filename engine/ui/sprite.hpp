@@ -55,6 +55,8 @@ class SpritePainter {
 
   int width() const { return _w; }
   int height() const { return _h; }
+  // The picture as RGBA8, rows from the top.
+  std::vector<uint8_t> rgba8() const;
   std::shared_ptr<Texture> toTexture(const std::string& name) const;
   std::shared_ptr<Sprite> toSprite(const std::string& name) const;
 

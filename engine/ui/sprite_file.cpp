@@ -98,8 +98,17 @@ class ShapeReader {
   std::string& _error;
 };
 
-bool paintShape(SpritePainter& painter, const SpriteJson& shape, const std::string& where,
-                std::string& error) {
+// One shape of a picture, read and checked when the file loads and painted later.
+struct Shape {
+  enum class Kind { RoundedRect, Circle, Ring, Polygon, Line } kind = Kind::Circle;
+  Rect rect;
+  Vector2 a, b;  // a circle's or ring's centre (a); a line's ends
+  float radius = 0, thickness = 0;
+  std::vector<Vector2> points;
+  Color color;
+};
+
+bool readShape(const SpriteJson& shape, const std::string& where, Shape& out, std::string& error) {
   if (!shape.is_object()) {
     error = where + ": expected an object with \"shape\"";
     return false;
@@ -108,41 +117,56 @@ bool paintShape(SpritePainter& painter, const SpriteJson& shape, const std::stri
   const SpriteJson* kind = r.get("shape");
   if (!kind) return false;
   const std::string k = kind->is_string() ? kind->get<std::string>() : kind->dump();
-  Color c;
   if (k == "roundedRect") {
-    Rect rect;
-    float radius = 0;
-    if (!r.rect("rect", rect) || !r.number("radius", radius) || !r.color(c)) return false;
-    painter.fillRoundedRect(rect, radius, c);
-  } else if (k == "circle") {
-    Vector2 centre;
-    float radius = 0;
-    if (!r.point("centre", centre) || !r.number("radius", radius) || !r.color(c)) return false;
-    painter.fillCircle(centre, radius, c);
-  } else if (k == "ring") {
-    Vector2 centre;
-    float radius = 0, thickness = 0;
-    if (!r.point("centre", centre) || !r.number("radius", radius) ||
-        !r.number("thickness", thickness) || !r.color(c))
-      return false;
-    painter.ring(centre, radius, thickness, c);
-  } else if (k == "polygon") {
-    std::vector<Vector2> pts;
-    if (!r.points("points", pts) || !r.color(c)) return false;
-    painter.fillPolygon(pts, c);
-  } else if (k == "line") {
-    Vector2 a, b;
-    float thickness = 0;
-    if (!r.point("from", a) || !r.point("to", b) || !r.number("thickness", thickness) ||
-        !r.color(c))
-      return false;
-    painter.line(a, b, thickness, c);
-  } else {
-    return r.fail("shape", fmt::format("unknown shape {} (known: roundedRect, circle, ring, "
-                                       "polygon, line)",
-                                       kind->dump()));
+    out.kind = Shape::Kind::RoundedRect;
+    return r.rect("rect", out.rect) && r.number("radius", out.radius) && r.color(out.color);
   }
-  return true;
+  if (k == "circle") {
+    out.kind = Shape::Kind::Circle;
+    return r.point("centre", out.a) && r.number("radius", out.radius) && r.color(out.color);
+  }
+  if (k == "ring") {
+    out.kind = Shape::Kind::Ring;
+    return r.point("centre", out.a) && r.number("radius", out.radius) &&
+           r.number("thickness", out.thickness) && r.color(out.color);
+  }
+  if (k == "polygon") {
+    out.kind = Shape::Kind::Polygon;
+    return r.points("points", out.points) && r.color(out.color);
+  }
+  if (k == "line") {
+    out.kind = Shape::Kind::Line;
+    return r.point("from", out.a) && r.point("to", out.b) && r.number("thickness", out.thickness) &&
+           r.color(out.color);
+  }
+  return r.fail("shape", fmt::format("unknown shape {} (known: roundedRect, circle, ring, "
+                                     "polygon, line)",
+                                     kind->dump()));
+}
+
+void paintShape(SpritePainter& painter, const Shape& s) {
+  switch (s.kind) {
+    case Shape::Kind::RoundedRect:
+      painter.fillRoundedRect(s.rect, s.radius, s.color);
+      break;
+    case Shape::Kind::Circle:
+      painter.fillCircle(s.a, s.radius, s.color);
+      break;
+    case Shape::Kind::Ring:
+      painter.ring(s.a, s.radius, s.thickness, s.color);
+      break;
+    case Shape::Kind::Polygon:
+      painter.fillPolygon(s.points, s.color);
+      break;
+    case Shape::Kind::Line:
+      painter.line(s.a, s.b, s.thickness, s.color);
+      break;
+  }
+}
+
+bool& paintAheadFlag() {
+  static bool ahead = false;
+  return ahead;
 }
 
 bool endsWith(std::string_view s, std::string_view tail) {
@@ -180,15 +204,26 @@ std::shared_ptr<Sprite> SpriteFile::fromDocument(const SpriteJson& doc, const st
     error = file + ": \"shapes\": expected a list of shapes";
     return nullptr;
   }
-  SpritePainter painter(w, h);
+  std::vector<Shape> parsed(shapes->size());
   for (size_t i = 0; i < shapes->size(); ++i) {
-    if (!paintShape(painter, (*shapes)[i], fmt::format("{}: shapes[{}]", file, i), error))
+    if (!readShape((*shapes)[i], fmt::format("{}: shapes[{}]", file, i), parsed[i], error))
       return nullptr;
   }
-  auto sprite = painter.toSprite(file);
+  // Every check is done: what is left cannot fail, and is done when the picture is first
+  // needed (or beside the loading, see setPaintAhead).
+  auto paint = [w, h, parsed = std::move(parsed)] {
+    SpritePainter painter(w, h);
+    for (const Shape& shape : parsed) paintShape(painter, shape);
+    return painter.rgba8();
+  };
+  auto texture = Texture::painted(w, h, std::move(paint), paintAheadFlag(), error);
+  if (texture) texture->setName(file);
+  auto sprite = Sprite::create(std::move(texture), file);
   if (!sprite) error = file + ": the picture could not be made";
   return sprite;
 }
+
+void SpriteFile::setPaintAhead(bool ahead) { paintAheadFlag() = ahead; }
 
 std::shared_ptr<Sprite> SpriteFile::load(const std::string& path, std::string& error) {
   if (endsWith(path, ".png")) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Sprites as asset files: a PNG, or a picture described as shapes (rounded rectangles,
-// circles, rings, polygons, lines) that SpritePainter paints when the file loads, so an
-// icon stays crisp at whatever size the designer draws it. Fields of type
+// circles, rings, polygons, lines) that SpritePainter paints, so an icon stays crisp at
+// whatever size the designer draws it. The file is checked when it loads; the painting
+// waits until the picture's pixels are first read (a headless run never reads them), or,
+// with setPaintAhead, starts at once beside the loading. Fields of type
 // AssetRef<Sprite> name either by their path under assets/.
 #pragma once
 
@@ -26,6 +28,9 @@ class SpriteFile {
   static std::shared_ptr<Sprite> fromDocument(const nlohmann::json& doc, const std::string& file,
                                               std::string& error);
   static void registerLoader();
+  // On in a window: pictures loaded from then on are painted on threads of their own while
+  // the scene goes on loading, and are ready by the frame that first draws them.
+  static void setPaintAhead(bool ahead);
 };
 
 }  // namespace engine

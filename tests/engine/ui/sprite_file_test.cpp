@@ -30,6 +30,7 @@ std::array<int, 4> at(const Sprite& s, int x, int y) {
   return {px[i], px[i + 1], px[i + 2], px[i + 3]};
 }
 
+// Painted when first read, or (in a window) beside the loading: the same picture either way.
 TEST(SpriteFile, PaintsItsShapesInOrderWithClearAroundThem) {
   const auto doc = nlohmann::json::parse(R"({"size": [64, 32], "shapes": [
       {"shape": "roundedRect", "rect": [0, 0, 32, 32], "radius": 8, "color": "#ff0000"},
@@ -37,19 +38,31 @@ TEST(SpriteFile, PaintsItsShapesInOrderWithClearAroundThem) {
       {"shape": "ring", "centre": [48, 16], "radius": 10, "thickness": 4, "color": "#0000ff80"},
       {"shape": "line", "from": [34, 2], "to": [62, 2], "thickness": 2, "color": "#ffffff"},
       {"shape": "polygon", "points": [[40, 28], [56, 28], [48, 20]], "color": "#ffff00"}]})");
-  std::string error;
-  auto s = SpriteFile::fromDocument(doc, "icon.json", error);
-  ASSERT_TRUE(s) << error;
-  EXPECT_EQ(s->texture()->width(), 64);
-  EXPECT_EQ(s->texture()->height(), 32);
-  EXPECT_EQ(at(*s, 4, 16), (std::array<int, 4>{255, 0, 0, 255})) << "the rectangle";
-  EXPECT_EQ(at(*s, 16, 16), (std::array<int, 4>{0, 255, 0, 255})) << "the circle over it";
-  EXPECT_EQ(at(*s, 0, 0)[3], 0) << "a rounded corner stays clear";
-  EXPECT_EQ(at(*s, 58, 16)[2], 255) << "on the ring";
-  EXPECT_NEAR(at(*s, 58, 16)[3], 128, 2) << "with its alpha";
-  EXPECT_EQ(at(*s, 48, 16)[3], 0) << "the ring's hole";
-  EXPECT_EQ(at(*s, 48, 2)[0], 255) << "the line";
-  EXPECT_EQ(at(*s, 48, 26), (std::array<int, 4>{255, 255, 0, 255})) << "the triangle";
+  std::vector<std::vector<uint8_t>> pictures;
+  for (bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "painted ahead" : "painted when read");
+    SpriteFile::setPaintAhead(ahead);
+    std::string error;
+    auto s = SpriteFile::fromDocument(doc, "icon.json", error);
+    SpriteFile::setPaintAhead(false);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->texture()->width(), 64);
+    EXPECT_EQ(s->texture()->height(), 32);
+    if (!ahead) {
+      EXPECT_TRUE(s->texture()->paintPending()) << "nothing has read it yet";
+    }
+    EXPECT_EQ(at(*s, 4, 16), (std::array<int, 4>{255, 0, 0, 255})) << "the rectangle";
+    EXPECT_FALSE(s->texture()->paintPending());
+    EXPECT_EQ(at(*s, 16, 16), (std::array<int, 4>{0, 255, 0, 255})) << "the circle over it";
+    EXPECT_EQ(at(*s, 0, 0)[3], 0) << "a rounded corner stays clear";
+    EXPECT_EQ(at(*s, 58, 16)[2], 255) << "on the ring";
+    EXPECT_NEAR(at(*s, 58, 16)[3], 128, 2) << "with its alpha";
+    EXPECT_EQ(at(*s, 48, 16)[3], 0) << "the ring's hole";
+    EXPECT_EQ(at(*s, 48, 2)[0], 255) << "the line";
+    EXPECT_EQ(at(*s, 48, 26), (std::array<int, 4>{255, 255, 0, 255})) << "the triangle";
+    pictures.push_back(s->texture()->pixels());
+  }
+  EXPECT_EQ(pictures[0], pictures[1]);
 }
 
 TEST(SpriteFile, AMalformedPictureIsRefusedNamingThePlace) {
