@@ -273,8 +273,12 @@ std::optional<int> Application::State::openInputs() {
   fs::create_directories(dataDir, ec);
 #if !defined(__EMSCRIPTEN__)
   // The glyph atlases take longer to make than the rest of the start-up: made once, kept
-  // here. (The page's data folder is memory only: nothing to keep there.)
+  // here.
   Font::setAtlasCacheDirectory((fs::path(dataDir) / "cache").string());
+#else
+  // The page's data folder is memory only: nothing to keep an atlas in, so each glyph's
+  // field is made when a text first shows it.
+  Font::setAtlasOnDemand(true);
 #endif
 
   Random::initState(options.seed);

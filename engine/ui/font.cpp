@@ -32,6 +32,11 @@ namespace {
 constexpr unsigned char kOnEdge = 128;
 constexpr float kPerPixel = 127.0f / Font::kSpread;
 
+bool& atlasOnDemandFlag() {
+  static bool onDemand = false;
+  return onDemand;
+}
+
 std::vector<char32_t> wantedCharacters() {
   std::vector<char32_t> out;
   for (char32_t c = 0x20; c < 0x7f; ++c) out.push_back(c);
@@ -51,6 +56,7 @@ std::shared_ptr<Font> Font::load(const std::string& path, std::string& error) {
   std::shared_ptr<Font> f(new Font());
   f->_path = path;
   f->_cacheDir = atlasCacheDirectory();
+  f->_onDemand = atlasOnDemandFlag();
   f->_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   f->_info = std::make_unique<Info>();
   stbtt_fontinfo& info = f->_info->info;
@@ -127,6 +133,7 @@ std::shared_ptr<Font> Font::load(const std::string& path, std::string& error) {
     const Slot& b = p.slot;
     Glyph gl;
     gl.codepoint = p.c;
+    if (b.w > 0) gl.slot = static_cast<int>(f->_slots.size());
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&info, b.glyph, &advance, &bearing);
     gl.advance = advance * f->_scale;
@@ -144,6 +151,7 @@ std::shared_ptr<Font> Font::load(const std::string& path, std::string& error) {
   }
   auto q = f->_glyphs.find(U'?');
   if (q != f->_glyphs.end()) f->_fallback = q->second;
+  if (f->_onDemand) f->_slotState.assign(f->_slots.size(), 0);
   return f;
 }
 
@@ -181,6 +189,7 @@ std::string& cacheDirectory() {
 }  // namespace
 
 void Font::setAtlasCacheDirectory(std::string dir) { cacheDirectory() = std::move(dir); }
+void Font::setAtlasOnDemand(bool onDemand) { atlasOnDemandFlag() = onDemand; }
 const std::string& Font::atlasCacheDirectory() { return cacheDirectory(); }
 
 std::string Font::atlasCachePath(const std::string& dir, const std::string& fontPath) {
@@ -209,6 +218,16 @@ uint64_t Font::atlasKey() const {
 }
 
 const std::vector<uint8_t>& Font::atlas() const {
+  if (_onDemand) {
+    if (!_atlasReady) {
+      _atlas.assign(static_cast<size_t>(_atlasWidth) * _atlasHeight, 0);
+      _atlasSource = AtlasSource::Built;
+      _atlasReady = true;
+      ++_atlasVersion;
+    }
+    buildWanted();
+    return _atlas;
+  }
   if (!_atlasReady) {
     std::string file = _cacheDir.empty() ? std::string() : atlasCachePath(_cacheDir, _path);
     if (file.empty() || !readAtlasCache(file)) {
@@ -222,22 +241,40 @@ const std::vector<uint8_t>& Font::atlas() const {
 
 void Font::buildAtlas() const {
   _atlas.assign(static_cast<size_t>(_atlasWidth) * _atlasHeight, 0);
-  for (const Slot& b : _slots) {
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* pixels =
-        stbtt_GetGlyphSDF(&_info->info, _scale, b.glyph, static_cast<int>(kSpread), kOnEdge,
-                          kPerPixel, &w, &h, &xoff, &yoff);
-    if (!pixels) continue;
-    // The slot was sized from the same box; a field of another size would spill into its
-    // neighbours, so only the common part is copied.
-    const int cw = std::min(w, b.w), ch = std::min(h, b.h);
-    for (int row = 0; row < ch; ++row) {
-      std::copy_n(pixels + static_cast<size_t>(row) * w, cw,
-                  _atlas.data() + static_cast<size_t>(b.y + row) * _atlasWidth + b.x);
-    }
-    stbtt_FreeSDF(pixels, nullptr);
-  }
+  for (const Slot& b : _slots) buildSlot(b);
   _atlasSource = AtlasSource::Built;
+}
+
+void Font::buildSlot(const Slot& b) const {
+  int w = 0, h = 0, xoff = 0, yoff = 0;
+  unsigned char* pixels =
+      stbtt_GetGlyphSDF(&_info->info, _scale, b.glyph, static_cast<int>(kSpread), kOnEdge,
+                        kPerPixel, &w, &h, &xoff, &yoff);
+  if (!pixels) return;
+  // The slot was sized from the same box; a field of another size would spill into its
+  // neighbours, so only the common part is copied.
+  const int cw = std::min(w, b.w), ch = std::min(h, b.h);
+  for (int row = 0; row < ch; ++row) {
+    std::copy_n(pixels + static_cast<size_t>(row) * w, cw,
+                _atlas.data() + static_cast<size_t>(b.y + row) * _atlasWidth + b.x);
+  }
+  stbtt_FreeSDF(pixels, nullptr);
+}
+
+void Font::buildWanted() const {
+  if (_wanted.empty()) return;
+  for (int slot : _wanted) {
+    buildSlot(_slots[static_cast<size_t>(slot)]);
+    _slotState[static_cast<size_t>(slot)] = 2;
+  }
+  _wanted.clear();
+  ++_atlasVersion;
+}
+
+size_t Font::glyphFieldsMade() const {
+  if (!_atlasReady) return 0;
+  if (!_onDemand) return _slots.size();
+  return static_cast<size_t>(std::count(_slotState.begin(), _slotState.end(), uint8_t{2}));
 }
 
 bool Font::readAtlasCache(const std::string& file) const {
@@ -309,7 +346,12 @@ void Font::writeAtlasCache(const std::string& file) const {
 
 const Glyph& Font::glyph(char32_t c) const {
   auto it = _glyphs.find(c);
-  return it != _glyphs.end() ? it->second : _fallback;
+  const Glyph& g = it != _glyphs.end() ? it->second : _fallback;
+  if (_onDemand && g.slot >= 0 && _slotState[static_cast<size_t>(g.slot)] == 0) {
+    _slotState[static_cast<size_t>(g.slot)] = 1;
+    _wanted.push_back(g.slot);
+  }
+  return g;
 }
 
 float Font::kerning(char32_t left, char32_t right) const {

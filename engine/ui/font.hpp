@@ -24,6 +24,8 @@ struct Glyph {
   Rect box;
   // Its place in the atlas, normalised (v runs down the rows, as the atlas is stored).
   Rect uv;
+  // Its field's slot in the atlas; -1 for a blank.
+  int slot = -1;
 };
 
 enum class FontStyle { Regular, Bold };
@@ -50,6 +52,12 @@ class Font : public std::enable_shared_from_this<Font> {
   static const std::string& atlasCacheDirectory();
   // The cache file of a font's atlas in that folder.
   static std::string atlasCachePath(const std::string& dir, const std::string& fontPath);
+  // On where no cache folder outlives the run (the browser): fonts loaded after the call
+  // make the field of each glyph only once a text has asked for it (glyph()), at the next
+  // atlas() call, so that a start pays for the few dozen characters its first screens show
+  // and not for every one of the font's. Off by default: the whole atlas at the first draw,
+  // which is what the cache file keeps.
+  static void setAtlasOnDemand(bool onDemand);
 
   const std::string& path() const { return _path; }
   // Above and below the baseline (descent is negative) and the gap between lines, in
@@ -59,7 +67,8 @@ class Font : public std::enable_shared_from_this<Font> {
   float lineGap() const { return _lineGap; }
   float lineHeight() const { return _ascent - _descent + _lineGap; }
 
-  // The glyph for the character, or '?' when the font has none.
+  // The glyph for the character, or '?' when the font has none. With the atlas on demand,
+  // its field is made at the next atlas() call.
   const Glyph& glyph(char32_t c) const;
   bool hasGlyph(char32_t c) const { return _glyphs.contains(c); }
   // Extra advance between a pair, in atlas pixels.
@@ -72,6 +81,11 @@ class Font : public std::enable_shared_from_this<Font> {
   const std::vector<uint8_t>& atlas() const;
   // Whether atlas() has been made; false until something draws.
   bool atlasReady() const { return _atlasReady; }
+  // Changes whenever atlas() has made more of the atlas (with the atlas on demand): what
+  // was uploaded before is out of date.
+  uint64_t atlasVersion() const { return _atlasVersion; }
+  // Glyphs whose fields have been made (every one, once the whole atlas is).
+  size_t glyphFieldsMade() const;
   // How the atlas was come by: built from the font or read from the cache file.
   enum class AtlasSource { None, Built, Cache };
   AtlasSource atlasSource() const { return _atlasSource; }
@@ -85,6 +99,9 @@ class Font : public std::enable_shared_from_this<Font> {
     int x = 0, y = 0, w = 0, h = 0;  // in the atlas; 0 × 0 for blanks
   };
   void buildAtlas() const;
+  void buildSlot(const Slot& b) const;
+  // Makes the fields asked for since the last call (the atlas on demand).
+  void buildWanted() const;
   bool readAtlasCache(const std::string& file) const;
   void writeAtlasCache(const std::string& file) const;
   uint64_t atlasKey() const;
@@ -103,6 +120,11 @@ class Font : public std::enable_shared_from_this<Font> {
   mutable std::vector<uint8_t> _atlas;
   mutable bool _atlasReady = false;
   mutable AtlasSource _atlasSource = AtlasSource::None;
+  mutable uint64_t _atlasVersion = 0;
+  bool _onDemand = false;
+  // Per slot, with the atlas on demand: 0 not asked for, 1 asked for, 2 made.
+  mutable std::vector<uint8_t> _slotState;
+  mutable std::vector<int> _wanted;
 };
 
 // UTF-8 to code points; a malformed sequence gives U+FFFD for each bad byte.

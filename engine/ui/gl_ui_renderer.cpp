@@ -209,12 +209,15 @@ unsigned GlUiRenderer::spriteTexture(const Texture& t, const std::shared_ptr<con
 
 unsigned GlUiRenderer::atlasTexture(const Font& f) {
   AtlasEntry& e = _atlases[&f];
-  if (e.id && e.font.lock().get() == &f) return e.id;
+  // Made first: an atlas on demand grows by the glyphs this frame's texts asked for.
+  const std::vector<uint8_t>& atlas = f.atlas();
+  if (e.id && e.font.lock().get() == &f && e.version == f.atlasVersion()) return e.id;
   if (!e.id) glGenTextures(1, &e.id);
   glBindTexture(GL_TEXTURE_2D, e.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, f.atlasWidth(), f.atlasHeight(), 0, GL_RED,
-               GL_UNSIGNED_BYTE, f.atlas().data());
+               GL_UNSIGNED_BYTE, atlas.data());
+  e.version = f.atlasVersion();
   // A distance field is interpolated, never mip-mapped: its edge must stay at 128.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -5,6 +5,7 @@
 // the destination alpha kept at 1 so that the frame reads back opaque.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -57,6 +58,7 @@ class GlUiRenderer {
   struct AtlasEntry {
     std::weak_ptr<const Font> font;
     unsigned id = 0;
+    uint64_t version = 0;  // the font's atlasVersion when uploaded
   };
   std::unordered_map<const Font*, AtlasEntry> _atlases;
 };

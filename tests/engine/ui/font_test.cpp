@@ -105,6 +105,50 @@ TEST_F(FontAtlas, EachFieldLiesInTheRectangleItsTextureCoordinatesName) {
   }
 }
 
+// On demand (the browser), each field is made once a text asks for its glyph, into the
+// same place with the same values as the whole atlas, and each growth is a new version.
+TEST_F(FontAtlas, OnDemandOnlyTheGlyphsAskedForAreMadeEachAsInTheWholeAtlas) {
+  const std::vector<uint8_t> whole = load("")->atlas();
+  Font::setAtlasOnDemand(true);
+  auto f = load("");
+  Font::setAtlasOnDemand(false);
+  ASSERT_TRUE(f);
+  // The pixels of a glyph's rectangle in an atlas.
+  auto field = [&](const std::vector<uint8_t>& atlas, const Glyph& g) {
+    const int w = f->atlasWidth(), h = f->atlasHeight();
+    const int x0 = static_cast<int>(std::lround(g.uv.x * w));
+    const int y0 = static_cast<int>(std::lround((g.uv.y + g.uv.height) * h));
+    std::vector<uint8_t> out;
+    for (int y = y0; y < y0 + static_cast<int>(g.box.height); ++y) {
+      for (int x = x0; x < x0 + static_cast<int>(g.box.width); ++x) {
+        out.push_back(atlas[static_cast<size_t>(y) * w + x]);
+      }
+    }
+    return out;
+  };
+
+  const Glyph a = f->glyph(U'A');
+  f->glyph(U' ');  // a blank has no field to make
+  f->glyph(U'A');  // asked for twice, made once
+  EXPECT_EQ(f->glyphFieldsMade(), 0u) << "nothing is made before the atlas is read";
+  const std::vector<uint8_t> first = f->atlas();
+  const uint64_t v1 = f->atlasVersion();
+  EXPECT_EQ(f->glyphFieldsMade(), 1u);
+  EXPECT_EQ(field(first, a), field(whole, a));
+  f->atlas();
+  EXPECT_EQ(f->atlasVersion(), v1) << "nothing new asked for: the upload stands";
+
+  const Glyph b = f->glyph(U'b');
+  EXPECT_EQ(field(first, b), std::vector<uint8_t>(field(first, b).size(), 0)) << "not asked yet";
+  const Glyph unknown = f->glyph(U'\u4e00');  // drawn as '?', whose field it takes
+  const std::vector<uint8_t>& second = f->atlas();
+  EXPECT_GT(f->atlasVersion(), v1);
+  EXPECT_EQ(f->glyphFieldsMade(), 3u);
+  EXPECT_EQ(field(second, b), field(whole, b));
+  EXPECT_EQ(field(second, unknown), field(whole, f->glyph(U'?')));
+  EXPECT_EQ(field(second, a), field(whole, a)) << "what was made stays";
+}
+
 TEST_F(FontAtlas, TheCacheFileGivesTheSameAtlasNextTime) {
   const std::string dir = (_dir / "cache").string();
   auto first = load(dir);
