@@ -176,6 +176,7 @@ struct Application::State {
   std::optional<int> readCommandLine();
   std::optional<int> openInputs();
   std::optional<int> takeRecording();
+  void watchSoundBank();
   void writeRecording();
   std::optional<int> openWindow();
   std::optional<int> buildEngine();
@@ -390,6 +391,23 @@ std::optional<int> Application::State::takeRecording() {
   return std::nullopt;
 }
 
+// An edited sound is heard the next time it plays: the bank is read, checked and rendered
+// again in place of the old one, which stays when the edit is refused.
+void Application::State::watchSoundBank() {
+  if (!options.watch || hooks.soundBank.empty() || !audio) return;
+  fs::path file;
+  std::string relative, error;
+  if (!Resources::locate(hooks.soundBank, file, relative, error, nullptr, ".json")) return;
+  watcher->watchFile(relative, [this, relative]() -> std::string {
+    std::string text, problem;
+    if (!Resources::readText(relative, text, problem)) return problem;
+    std::shared_ptr<SoundBank> bank =
+        SoundBank::parse(text, Resources::displayName(relative), problem);
+    if (!bank || !audio->load(*bank, problem)) return problem;
+    return {};
+  });
+}
+
 // Written once the run is over, with the frames it lasted, so that its replay stops where
 // the session did.
 void Application::State::writeRecording() {
@@ -548,6 +566,7 @@ std::optional<int> Application::State::loadContent() {
   // it to, so it ends with the message instead of running on.
   if (options.watch || !options.headless) {
     watcher = std::make_unique<LevelWatcher>(hooks.restartLevel, options.watch);
+    watchSoundBank();
   } else {
     loadFailed = SceneManager::sceneLoadFailed().connect([this](int index, const std::string& why) {
       if (loadFailure.empty()) loadFailure = LevelWatcher::loadFailure(index, why);

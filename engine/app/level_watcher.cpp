@@ -110,23 +110,48 @@ std::map<std::string, LevelWatcher::Stamp> LevelWatcher::stamps(
   std::map<std::string, Stamp> out;
   std::vector<std::string> paths = Resources::cachedPaths();
   paths.push_back(scenePath);
-  for (const std::string& path : paths) {
-    std::filesystem::path file;
-    std::string relative, error;
-    if (!Resources::locate(path, file, relative, error)) {
-      // A file taken away mid-edit counts as a change; it is refused by the check below.
-      out[path] = Stamp{};
-      continue;
-    }
-    std::error_code ec;
-    Stamp s{std::filesystem::last_write_time(file, ec), std::filesystem::file_size(file, ec)};
-    out[path] = s;
-  }
+  for (const std::string& path : paths) out[path] = stampOf(path);
   return out;
+}
+
+// A file taken away mid-edit counts as a change; it is refused by whoever reads it then.
+LevelWatcher::Stamp LevelWatcher::stampOf(const std::string& path) {
+  std::filesystem::path file;
+  std::string relative, error;
+  if (!Resources::locate(path, file, relative, error)) return Stamp{};
+  std::error_code ec;
+  return Stamp{std::filesystem::last_write_time(file, ec), std::filesystem::file_size(file, ec)};
+}
+
+void LevelWatcher::watchFile(const std::string& path, std::function<std::string()> reload) {
+  _watched.push_back(WatchedFile{path, std::move(reload), stampOf(path), {}});
+}
+
+void LevelWatcher::pollWatchedFiles() {
+  for (WatchedFile& w : _watched) {
+    const Stamp now = stampOf(w.path);
+    if (now == w.stamp) continue;
+    w.stamp = now;
+    const std::string name = Resources::displayName(w.path);
+    const std::string error = w.reload ? w.reload() : std::string();
+    if (error.empty()) {
+      Log::info("Took up {} again: it was changed", name);
+      w.problem.clear();
+    } else {
+      // The reader's errors start with the file's name already: it is said once.
+      std::string_view why = error;
+      if (why.starts_with(name + ": ")) why.remove_prefix(name.size() + 2);
+      w.problem = fmt::format("{} changed and was not taken up: {}", name, why);
+      Log::error("{}", w.problem);
+      EventLog::write("error", {{"message", w.problem}});
+    }
+    refreshBanner();
+  }
 }
 
 void LevelWatcher::poll(int64_t frame) {
   if (!_watchFiles || frame % kPollFrames != 0) return;
+  pollWatchedFiles();
   if (_failedIndex > 0) {
     pollFailedLoad();
     return;
@@ -183,6 +208,17 @@ void LevelWatcher::poll(int64_t frame) {
 
 // A strip across the top of the screen, above every menu, until a good edit clears it.
 void LevelWatcher::show(const std::string& message) {
+  _levelProblem = message;
+  refreshBanner();
+}
+
+void LevelWatcher::refreshBanner() {
+  std::string message = _levelProblem;
+  for (const WatchedFile& w : _watched) {
+    if (w.problem.empty()) continue;
+    if (!message.empty()) message += '\n';
+    message += w.problem;
+  }
   _problem = message;
   if (!_banner) {
     if (message.empty()) return;

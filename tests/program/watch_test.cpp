@@ -120,4 +120,72 @@ TEST(WatchTest, AnEditedLevelReloadsAndABrokenEditIsRefusedWhileTheGameGoesOn) {
   program::removeTree(dir);
 }
 
+// The sound bank is no level's file: an edit of it is taken up at once, with no level reload,
+// and heard from the next sound on. Renaming the pickup's sound shows it: the running game
+// stops finding it. A broken edit after that is refused and the renamed bank stays in use.
+TEST(WatchTest, AnEditedSoundBankIsTakenUpAtOnceAndABrokenOneIsRefused) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+  namespace fs = std::filesystem;
+  const std::string dir = program::makeTempDir();
+  const std::string assets = dir + "/assets";
+  fs::copy(std::string(HR_TEST_SOURCE_DIR) + "/assets", assets, fs::copy_options::recursive);
+  const std::string bank = assets + "/audio/sounds.json";
+  json sounds;
+  std::ifstream(bank) >> sounds;
+  ASSERT_TRUE(sounds["sounds"].contains("pickup"));
+  sounds["sounds"]["pickup_soft"] = sounds["sounds"]["pickup"];
+  sounds["sounds"]["pickup_soft"]["volume"] = 0.2;
+  sounds["sounds"].erase("pickup");
+  program::writeFile(dir + "/renamed.json", sounds.dump(1));
+  program::writeFile(dir + "/broken.json", "{\"sounds\": {\"pickup\": 3}}");
+
+  const std::string script =
+      "DIR=" + dir + " BANK=" + bank + " GAME=" + program::binary() + " ASSETS=" + assets + R"sh(
+    LOG=$DIR/events.jsonl
+    count() { n=$(cat $LOG 2>/dev/null | grep -c "$1"); echo ${n:-0}; }
+    wait_for() { i=0; while [ $(count "$1") -lt ${2:-1} ]; do
+      i=$((i+1)); [ $i -gt 1800 ] && return 1; sleep 0.02; done; }
+    xvfb-run -a -s "-screen 0 360x640x24" sh -c 'echo $$ > "$0"; exec "$@"' $DIR/pid \
+      $GAME --watch --fixed-step --frame-rate 0 --quality low --level 1 --autoplay 1 \
+      --state-every 10 --assets $ASSETS --data-dir $DIR/data --event-log $LOG &
+    trap 'kill $(cat $DIR/pid) 2>/dev/null' EXIT
+    wait_for '"name":"pickup"' || { echo "no pickup was heard"; exit 9; }
+    cp $DIR/renamed.json $BANK
+    wait_for 'Took up' || { echo "the edit was not taken up"; exit 9; }
+    cp $DIR/broken.json $BANK
+    wait_for 'not taken up' || { echo "the broken edit was not refused"; exit 9; }
+    n=$(count '"event":"state"'); wait_for '"event":"state"' $((n + 5)) || exit 9
+    kill $(cat $DIR/pid); wait
+  )sh";
+  auto r = program::runProgram("sh", {"-c", script});
+  ASSERT_EQ(r.status, 0) << r.output;
+
+  int levelLoads = 0, pickupsBefore = 0, pickupsAfter = 0;
+  int64_t takenUp = -1, missing = -1, refused = -1, lastState = -1;
+  for (const auto& e : program::readEventLog(dir + "/events.jsonl")) {
+    if (e["event"] == "scene_loaded" && e["index"] == 1) ++levelLoads;
+    if (e["event"] == "sound" && e["name"] == "pickup")
+      ++(takenUp < 0 ? pickupsBefore : pickupsAfter);
+    const std::string message = e.value("message", "");
+    if (e["event"] == "log" && message.find("Took up assets/audio/sounds.json again") == 0) {
+      takenUp = e["frame"];
+    }
+    if (message.find("No sound named \"pickup\"") != std::string::npos) missing = e["frame"];
+    if (e["event"] == "error" && message.find("assets/audio/sounds.json changed and was not taken up") == 0 &&
+        refused < 0) {
+      EXPECT_NE(message.find("pickup"), std::string::npos) << "names what is wrong: " << message;
+      refused = e["frame"];
+    }
+    if (e["event"] == "state") lastState = e["frame"];
+  }
+  EXPECT_EQ(levelLoads, 1) << "no level was reloaded for the bank";
+  EXPECT_GT(pickupsBefore, 0);
+  ASSERT_GT(takenUp, 0);
+  EXPECT_EQ(pickupsAfter, 0) << "the renamed bank is the one playing";
+  EXPECT_GT(missing, takenUp) << "the next pickup looked for its old sound";
+  EXPECT_GT(refused, takenUp);
+  EXPECT_GT(lastState, refused) << "the game went on after the refusal";
+  program::removeTree(dir);
+}
+
 }  // namespace

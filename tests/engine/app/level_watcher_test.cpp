@@ -134,5 +134,56 @@ TEST_F(LevelWatcherTest, WithoutTheWatchAFailedLoadIsShownAndNoFileIsReloaded) {
   EXPECT_EQ(restarts, 0);
 }
 
+// A file the game runs on but no level is built from (the sound bank): its edits are taken up
+// on their own, without a level reload, and a refused one is shown beside the level's message.
+TEST_F(LevelWatcherTest, AWatchedFileIsTakenUpAgainOnItsOwnAndARefusedEditIsShown) {
+  fs::create_directories(_root / "audio");
+  std::ofstream(_root / "audio/bank.json") << "{\"volume\": 1}";
+  int restarts = 0, takenUp = 0;
+  std::string verdict;
+  LevelWatcher watcher([&] { ++restarts; });
+  watcher.watchFile("audio/bank.json", [&] {
+    ++takenUp;
+    return verdict;
+  });
+  ASSERT_TRUE(SceneManager::loadSceneNow(1));
+  pollFrames(watcher);
+  EXPECT_EQ(takenUp, 0) << "nothing changed";
+
+  std::ofstream(_root / "audio/bank.json") << "{\"volume\": 0.25}";
+  pollFrames(watcher);
+  EXPECT_EQ(takenUp, 1);
+  EXPECT_EQ(restarts, 0) << "the level runs on";
+  EXPECT_TRUE(watcher.problem().empty());
+
+  // A broken level edit and a refused bank edit at once: both are shown, and mending one
+  // leaves the other's message.
+  std::ofstream(_root / "scenes/level.json") << R"({"objects": [{"name": "Prop", "position": 3}]})";
+  const std::string name = Resources::displayName("audio/bank.json");
+  verdict = name + ": \"volume\" must be a number";
+  std::ofstream(_root / "audio/bank.json") << "{\"volume\": \"loud\"}";
+  pollFrames(watcher);
+  EXPECT_EQ(takenUp, 2);
+  EXPECT_NE(watcher.problem().find("level.json"), std::string::npos) << watcher.problem();
+  // Named once, as the level's messages name their file.
+  EXPECT_NE(watcher.problem().find(name + " changed and was not taken up: \"volume\""),
+            std::string::npos)
+      << watcher.problem();
+  EXPECT_TRUE(log.contains("audio/bank.json changed and was not taken up"));
+
+  writeLevel("PropFixed");
+  pollFrames(watcher);
+  EXPECT_EQ(restarts, 1);
+  EXPECT_EQ(watcher.problem().find("level.json"), std::string::npos) << watcher.problem();
+  EXPECT_NE(watcher.problem().find("audio/bank.json"), std::string::npos) << "still refused";
+
+  verdict.clear();
+  std::ofstream(_root / "audio/bank.json") << "{\"volume\": 0.5}";
+  pollFrames(watcher);
+  EXPECT_EQ(takenUp, 3);
+  EXPECT_TRUE(watcher.problem().empty());
+  EXPECT_EQ(restarts, 1);
+}
+
 }  // namespace
 }  // namespace engine
