@@ -714,15 +714,16 @@ struct GlRenderer::State {
   // the shape is small enough on screen for its facets not to show.
   const Mesh& detailOf(const Mesh& mesh, const Bounds& bounds) const {
     if (!lowDetail) return mesh;
-    const Mesh* low = Meshes::lowDetail(mesh);
-    if (!low) return mesh;
     const float away = glm::length(bounds.center - view.cameraPosition);
     const float radius = glm::length(bounds.extents);
     if (away <= radius || radius * pixelsPerUnit > kLowDetailPixels * away) return mesh;
-    return *low;
+    const int level = radius * pixelsPerUnit > kLowerDetailPixels * away ? 1 : 2;
+    const Mesh* low = Meshes::lowDetail(mesh, level);
+    return low ? *low : mesh;
   }
-  // The radius on screen, in pixels, up to which a coarse twin stands in.
+  // The radii on screen, in pixels, up to which the coarse twins stand in.
   static constexpr float kLowDetailPixels = 90.0f;
+  static constexpr float kLowerDetailPixels = 24.0f;
 
   void beginCount(RenderPass pass) {
 #if !defined(__EMSCRIPTEN__)

@@ -21,12 +21,21 @@ using Maker = std::function<std::shared_ptr<Mesh>()>;
 // level's frame is mostly its triangles' set-up on one thread, and the characters' joints
 // and limbs, a few dozen pixels across, are most of them. Flat-shaded, the facets read as
 // the game's low-poly look at that size.
-const std::map<std::string, Maker, std::less<>>& lowDetailMakers() {
-  static const std::map<std::string, Maker, std::less<>> m = {
-      {"sphere", [] { return MeshFactory::sphere(0.5f, 12, 8); }},
-      {"cylinder", [] { return MeshFactory::cylinder(0.5f, 2.0f, 12); }},
-      {"capsule", [] { return MeshFactory::capsule(0.5f, 2.0f, 12, 3); }},
-      {"torus", [] { return MeshFactory::torus(0.5f, 0.1f, 18, 5); }},
+// Level 1, then level 2 for shapes a few pixels across.
+const std::map<std::string, std::pair<Maker, Maker>, std::less<>>& lowDetailMakers() {
+  static const std::map<std::string, std::pair<Maker, Maker>, std::less<>> m = {
+      {"sphere",
+       {[] { return MeshFactory::sphere(0.5f, 12, 8); },
+        [] { return MeshFactory::sphere(0.5f, 8, 6); }}},
+      {"cylinder",
+       {[] { return MeshFactory::cylinder(0.5f, 2.0f, 12); },
+        [] { return MeshFactory::cylinder(0.5f, 2.0f, 8); }}},
+      {"capsule",
+       {[] { return MeshFactory::capsule(0.5f, 2.0f, 12, 3); },
+        [] { return MeshFactory::capsule(0.5f, 2.0f, 8, 2); }}},
+      {"torus",
+       {[] { return MeshFactory::torus(0.5f, 0.1f, 18, 5); },
+        [] { return MeshFactory::torus(0.5f, 0.1f, 12, 4); }}},
   };
   return m;
 }
@@ -36,11 +45,11 @@ std::mutex& cacheMutex() {
   return mutex;
 }
 
-// Each built-in mesh with a coarse twin, by address: its name and the twin once made.
+// Each built-in mesh with coarse twins, by address: its name and the twins once made.
 struct LowDetail {
   std::string name;
   uint64_t version = 0;
-  std::shared_ptr<Mesh> mesh;
+  std::shared_ptr<Mesh> meshes[2];
 };
 std::unordered_map<const Mesh*, LowDetail>& lowDetailCache() {
   static std::unordered_map<const Mesh*, LowDetail> cache;
@@ -83,7 +92,7 @@ std::shared_ptr<Mesh> Meshes::get(std::string_view name, std::string& error) {
   if (!slot) {
     slot = maker->second();
     if (lowDetailMakers().count(key)) {
-      lowDetailCache()[slot.get()] = LowDetail{std::string(key), slot->version(), nullptr};
+      lowDetailCache()[slot.get()] = LowDetail{std::string(key), slot->version(), {}};
     }
   }
   return slot;
@@ -94,14 +103,19 @@ std::shared_ptr<Mesh> Meshes::get(std::string_view name) {
   return get(name, ignored);
 }
 
-const Mesh* Meshes::lowDetail(const Mesh& mesh) {
+const Mesh* Meshes::lowDetail(const Mesh& mesh, int level) {
+  if (level < 1 || level > 2) return nullptr;
   std::lock_guard lock(cacheMutex());
   auto found = lowDetailCache().find(&mesh);
-  // Somebody edited the shared mesh: the twin no longer shows what it holds.
+  // Somebody edited the shared mesh: the twins no longer show what it holds.
   if (found == lowDetailCache().end() || found->second.version != mesh.version()) return nullptr;
   LowDetail& low = found->second;
-  if (!low.mesh) low.mesh = lowDetailMakers().find(low.name)->second();
-  return low.mesh.get();
+  std::shared_ptr<Mesh>& twin = low.meshes[level - 1];
+  if (!twin) {
+    const auto& makers = lowDetailMakers().find(low.name)->second;
+    twin = level == 1 ? makers.first() : makers.second();
+  }
+  return twin.get();
 }
 
 std::vector<std::string> Meshes::names() {

@@ -20,9 +20,10 @@ class Meshes {
   static std::shared_ptr<Mesh> get(std::string_view name, std::string& error);
   static std::shared_ptr<Mesh> get(std::string_view name);
   // The same shape with fewer segments, for quality low, when `mesh` is a built-in round
-  // shape (sphere, cylinder, capsule, torus) nobody has edited; else null. It lives as long
-  // as the built-in.
-  static const Mesh* lowDetail(const Mesh& mesh);
+  // shape (sphere, cylinder, capsule, torus) nobody has edited; else null. Level 1 has about
+  // a quarter of the triangles, level 2 (for shapes a few pixels across) fewer still. It
+  // lives as long as the built-in.
+  static const Mesh* lowDetail(const Mesh& mesh, int level = 1);
   static std::vector<std::string> names();
 };
 

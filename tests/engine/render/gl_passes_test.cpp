@@ -117,8 +117,8 @@ class GlLowDetail : public GlPasses {
   GlLowDetail() { rendererOptions.lowDetailMeshes = true; }
 };
 
-// Small on screen, the coarse twin stands in; close up, where its facets would show, the
-// full shape is drawn. Either covers the disc the ball covers.
+// Small on screen, a coarse twin stands in (the coarser the smaller); close up, where its
+// facets would show, the full shape is drawn. Each covers the disc the ball covers.
 TEST_F(GlLowDetail, ABuiltInSphereIsDrawnCoarserOnlyWhereItIsSmallOnScreen) {
   GameObject* cam = world->create("Camera");
   auto& camera = cam->addComponent<Camera>();
@@ -135,11 +135,19 @@ TEST_F(GlLowDetail, ABuiltInSphereIsDrawnCoarserOnlyWhereItIsSmallOnScreen) {
   const Mesh* low = Meshes::lowDetail(*sphere);
   ASSERT_NE(low, nullptr);
 
+  const Mesh* lower = Meshes::lowDetail(*sphere, 2);
+  ASSERT_NE(lower, nullptr);
+
   struct Case {
     float away;
     size_t triangles;
+    // The polygon's share of the circle it stands in for, at least.
+    float share;
   };
-  for (const Case& c : {Case{8.0f, low->triangleCount()}, Case{2.5f, sphere->triangleCount()}}) {
+  const Case cases[] = {{8.0f, low->triangleCount(), 0.92f},
+                        {2.5f, sphere->triangleCount(), 0.92f},
+                        {40.0f, lower->triangleCount(), 0.75f}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.away);
     cam->transform().setPosition({0, 0, -c.away});
     const PixelImage img = frame();
@@ -150,7 +158,7 @@ TEST_F(GlLowDetail, ABuiltInSphereIsDrawnCoarserOnlyWhereItIsSmallOnScreen) {
     const float disc = 3.14159265f * radius * radius;
     const int covered = redPixels(img);
     EXPECT_LT(covered, disc * 1.01f);
-    EXPECT_GT(covered, disc * 0.92f);
+    EXPECT_GT(covered, disc * c.share);
   }
 }
 

@@ -222,6 +222,11 @@ TEST(Meshes, RoundBuiltInsHaveCoarseTwinsOfTheirShapeAndNothingElseHas) {
     const Mesh* low = Meshes::lowDetail(*full);
     ASSERT_NE(low, nullptr);
     EXPECT_EQ(Meshes::lowDetail(*full), low) << "made once";
+    const Mesh* lower = Meshes::lowDetail(*full, 2);
+    ASSERT_NE(lower, nullptr);
+    EXPECT_LT(lower->triangleCount(), low->triangleCount());
+    EXPECT_EQ(lower->shading(), full->shading());
+    EXPECT_EQ(Meshes::lowDetail(*full, 3), nullptr) << "no third level";
     EXPECT_TRUE(low->isValid());
     EXPECT_EQ(low->name(), full->name());
     EXPECT_EQ(low->shading(), full->shading());
