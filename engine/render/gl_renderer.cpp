@@ -244,12 +244,22 @@ const char* kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
-// One triangle covering the screen; the fragment finds its view direction from the inverse
-// view-projection, so the gradient follows the camera's pitch.
-const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+// One triangle covering the screen, for passes over every pixel.
+const char* kFullScreenVertex = R"(#version 330 core
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// A fan of corners in normalised device coordinates (one triangle covering the screen, or
+// the part of it above the horizon); the fragment finds its view direction from the
+// inverse view-projection, so the gradient follows the camera's pitch.
+const char* kSkyVertex = R"(#version 330 core
+uniform vec2 uCorners[5];
+out vec2 vNdc;
+void main() {
+  vec2 p = uCorners[gl_VertexID];
   vNdc = p;
   gl_Position = vec4(p, 1.0, 1.0);
 }
@@ -643,7 +653,7 @@ struct GlRenderer::State {
     GLint model, lightViewProjection;
   } shu{};
   struct {
-    GLint inverseViewProjection, cameraPosition, sky, horizon, ground, exponent, fogBand;
+    GLint inverseViewProjection, cameraPosition, sky, horizon, ground, exponent, fogBand, corners;
   } su{};
   struct {
     GLint model, viewProjection, normalMatrix, viewport, width, color;
@@ -694,6 +704,8 @@ struct GlRenderer::State {
   // Quality low's blobs: the pixels they can reach marked in the stencil (kBlobStencil) at
   // the start of the view's opaque pass, so that only those run the blob loop.
   bool splitBlobs = false;
+  // Quality low's sky: with fog, drawn only above the horizon over a clear to the fog colour.
+  bool skyAboveHorizon = false;
   bool blobsMarked = false;
   // Set while an opaque draw is drawn the second time, over the marked pixels.
   bool drawingAgain = false;
@@ -1071,7 +1083,39 @@ void drawOutlines(GlRenderer::State& s, const detail::CameraView& v, int w, int 
   s.mesh = nullptr;
 }
 
-void drawSky(GlRenderer::State& s, const detail::CameraView& v, const detail::SceneLighting& l) {
+// With fog, the sky is the fog's colour at and below the horizon: where `above` is set, only
+// the part of the screen above the horizon (and a few pixels more) runs the sky's shader;
+// the rest was cleared to the fog's colour (skyAboveHorizon). The corners of that part in
+// normalised device coordinates, as a fan; none when the horizon lies above the screen.
+int skyCorners(const detail::CameraView& v, float height, Vector2 (&out)[5]) {
+  // The view direction's height through a point of the far plane is linear in the point's
+  // device coordinates: g(x, y) = a x + b y + c, with the sign of the direction's y.
+  const Matrix4 m = glm::inverse(v.viewProjection);
+  const float cy = v.position.y;
+  const float a = m[0][1] - cy * m[0][3], b = m[1][1] - cy * m[1][3];
+  const float c = m[2][1] + m[3][1] - cy * (m[2][3] + m[3][3]);
+  // Four pixels' worth below the line, so that the horizon's edge is the sky's own.
+  const float margin = (std::fabs(a) + std::fabs(b)) * 8.0f / std::max(height, 1.0f);
+  auto g = [&](const Vector2& p) { return a * p.x + b * p.y + c + margin; };
+  const Vector2 square[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  int n = 0;
+  for (int i = 0; i < 4; ++i) {
+    const Vector2 &p = square[i], &q = square[(i + 1) % 4];
+    const float gp = g(p), gq = g(q);
+    if (gp >= 0) out[n++] = p;
+    if ((gp >= 0) != (gq >= 0)) out[n++] = p + (q - p) * (gp / (gp - gq));
+  }
+  return n >= 3 ? n : 0;
+}
+
+void drawSky(GlRenderer::State& s, const detail::CameraView& v, const detail::SceneLighting& l,
+             bool aboveHorizon) {
+  Vector2 corners[5] = {{-1, -1}, {3, -1}, {-1, 3}, {0, 0}, {0, 0}};
+  int count = 3;
+  if (aboveHorizon) {
+    count = skyCorners(v, static_cast<float>(v.viewport[3]), corners);
+    if (!count) return;
+  }
   SkyColors c = skyColors(*v.sky);
   // At the far plane, where the cleared depth is: drawn where nothing else is.
   glEnable(GL_DEPTH_TEST);
@@ -1089,8 +1133,9 @@ void drawSky(GlRenderer::State& s, const detail::CameraView& v, const detail::Sc
   glUniform1f(s.su.exponent, c.exponent);
   glUniform1f(s.su.fogBand, std::max(c.fogBand, 1e-3f));
   s.skyFog.set(l);
+  glUniform2fv(s.su.corners, 5, glm::value_ptr(corners[0]));
   glBindVertexArray(s.emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLE_FAN, 0, count);
 }
 
 // The scene's views, drawn into the smoothing target, smoothed into `target` with their
@@ -1472,6 +1517,7 @@ GlRendererOptions rendererOptionsFor(RenderQuality quality) {
     o.shadows = ShadowQuality::Blob;
     o.lowDetailMeshes = true;
     o.blobStencil = true;
+    o.skyAboveHorizon = true;
   }
   return o;
 }
@@ -1504,7 +1550,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   if (!s.particleProgram) return nullptr;
   s.shadowProgram = link(kShadowVertex, kShadowFragment, error);
   if (!s.shadowProgram) return nullptr;
-  s.smoothProgram = link(kSkyVertex, kSmoothFragment, error);
+  s.smoothProgram = link(kFullScreenVertex, kSmoothFragment, error);
   if (!s.smoothProgram) return nullptr;
   s.smoothFrame = glGetUniformLocation(s.smoothProgram, "uFrame");
   s.smoothDepthMap = glGetUniformLocation(s.smoothProgram, "uDepth");
@@ -1547,7 +1593,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
           su("uHorizon"),
           su("uGround"),
           su("uExponent"),
-          su("uFogBand")};
+          su("uFogBand"),
+          su("uCorners")};
 
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -1579,6 +1626,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   s.ensureShadowMap(options.shadows == ShadowQuality::Map ? r->_planOptions.shadowMapSize : 1);
   s.skip = options.skipPasses;
   s.splitBlobs = options.blobStencil;
+  s.skyAboveHorizon = options.skyAboveHorizon;
   if (s.splitBlobs) {
     s.blobBoxProgram = link(kBlobBoxVertex, kBlobBoxFragment, error);
     if (!s.blobBoxProgram) return nullptr;
@@ -1628,12 +1676,19 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
 
   // [SECTION] Background
   glDepthMask(GL_TRUE);
+  // With fog the sky below the horizon is the fog's colour: the clear draws it there.
+  const bool skyAboveHorizon = v.sky && s.skyAboveHorizon && l.fog;
   switch (v.clearFlags) {
     case CameraClearFlags::Skybox:
     case CameraClearFlags::SolidColor:
-      glClearColor(v.background.r, v.background.g, v.background.b, 1.0f);
+      if (skyAboveHorizon) {
+        glClearColor(l.fogColor.r, l.fogColor.g, l.fogColor.b, 1.0f);
+      } else {
+        glClearColor(v.background.r, v.background.g, v.background.b, 1.0f);
+      }
       // The sky covers every pixel: its triangle is the colour clear.
-      glClear((v.sky ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      glClear((v.sky && !skyAboveHorizon ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT |
+              GL_STENCIL_BUFFER_BIT);
       break;
     case CameraClearFlags::Depth:
       glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -1720,7 +1775,7 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
   // shader (the ground hides most of a level's sky).
   if (v.sky && !s.skips(kPassSky)) {
     s.beginCount(kPassSky);
-    drawSky(s, v, l);
+    drawSky(s, v, l, skyAboveHorizon);
     s.endCount(kPassSky);
     glDepthMask(GL_TRUE);
     s.mesh = nullptr;

@@ -36,6 +36,9 @@ struct GlRendererOptions {
   // Runs the blob loop only over the pixels a blob can reach, marked in the stencil first;
   // the rest of a surface under blobs is drawn without it. The frame is the same.
   bool blobStencil = false;
+  // With fog, clears to the fog's colour (the sky's at and below the horizon) and runs the
+  // sky's shader only over the part of the screen above the horizon.
+  bool skyAboveHorizon = false;
   // For measuring what each part of a frame costs: the passes (RenderPass bits) left out.
   uint32_t skipPasses = 0;
   // Counts each pass's fragments every frame (passFragments), at the price of waiting for
