@@ -20,6 +20,11 @@ void packColor(uint8_t out[4], const Color& c) {
 void UiMeshBuilder::add(const UiQuad& q, const Matrix3& toCanvas,
                         const std::shared_ptr<const Texture>& sprite, const Font* font) {
   if (q.drawn.width <= 0 || q.drawn.height <= 0) return;
+  // A clear quad (a hit area, an element faded out) changes no pixel, but the renderer would
+  // still shade every pixel it covers: it is left out. A glyph's outline can show without
+  // its fill.
+  const bool outlined = q.kind == UiQuadKind::Glyph && q.outlineWidth > 0 && q.outlineColor.a > 0;
+  if (q.color.a <= 0 && !outlined) return;
   const Texture* tex = q.kind == UiQuadKind::Sprite ? sprite.get() : nullptr;
   const Font* f = q.kind == UiQuadKind::Glyph ? font : nullptr;
   bool fits = !batches.empty() &&

@@ -155,6 +155,37 @@ TEST(Image, BatchesOneCanvasIntoOneRunOfVertices) {
   EXPECT_EQ(mesh.batches.size(), 1u);
 }
 
+TEST(UiMesh, ClearQuadsAreLeftOutAndAnOutlineAloneIsKept) {
+  struct Case {
+    const char* what;
+    detail::UiQuadKind kind;
+    float alpha;
+    float outlineWidth;
+    float outlineAlpha;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"an opaque shape", detail::UiQuadKind::Shape, 1, 0, 0, true},
+      {"a faint shape", detail::UiQuadKind::Shape, 0.01f, 0, 0, true},
+      {"a clear shape (a hit area)", detail::UiQuadKind::Shape, 0, 0, 0, false},
+      {"a clear sprite", detail::UiQuadKind::Sprite, 0, 0, 0, false},
+      {"a clear glyph", detail::UiQuadKind::Glyph, 0, 0, 0, false},
+      {"a clear glyph with a clear outline", detail::UiQuadKind::Glyph, 0, 2, 0, false},
+      {"a clear glyph with a visible outline", detail::UiQuadKind::Glyph, 0, 2, 1, true},
+  };
+  for (const Case& c : cases) {
+    detail::UiMeshBuilder mesh;
+    detail::UiQuad q;
+    q.kind = c.kind;
+    q.shape = q.drawn = Rect{0, 0, 40, 20};
+    q.color = Color{1, 1, 1, c.alpha};
+    q.outlineWidth = c.outlineWidth;
+    q.outlineColor = Color{0, 0, 0, c.outlineAlpha};
+    mesh.add(q, Matrix3(1.0f), nullptr, nullptr);
+    EXPECT_EQ(mesh.vertices.size(), c.drawn ? 6u : 0u) << c.what;
+  }
+}
+
 TEST(Image, PreserveAspectAndNativeSizeFollowTheSprite) {
   test::TestWorld world;
   Canvas& canvas = test::makeCanvas();
