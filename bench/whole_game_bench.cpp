@@ -46,6 +46,7 @@
 #include "engine/app/application.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/event_log.hpp"
+#include "engine/physics/bullet_memory.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/gl_renderer.hpp"
 #include "engine/render/render_module.hpp"
@@ -73,6 +74,13 @@ void traceAllocation() {
   Stack s{};
   s.depth = backtrace(s.frames, kTraceDepth);
   ++(*gStacks)[s];
+}
+
+// The same for a block Bullet took from the heap; what the trace allocates is not counted.
+void traceBulletAllocation() {
+  engine::test::detail::tInAllocationHook = true;
+  traceAllocation();
+  engine::test::detail::tInAllocationHook = false;
 }
 
 }  // namespace
@@ -171,6 +179,8 @@ Json playLevel(int level, const std::string& quality) {
     return out;
   }
   auto* physics = engine::Engine::current().module<engine::PhysicsWorld>();
+  // Bullet's heap allocations are traced with the rest.
+  if (gStacks) engine::detail::setBulletHeapAllocationHook(traceBulletAllocation);
   SDL_Window* window = windowed ? SDL_GL_GetCurrentWindow() : nullptr;
   const engine::GlRenderer* gl = nullptr;
   if (auto* render = engine::Engine::current().module<engine::RenderModule>()) {

@@ -33,8 +33,9 @@ struct PhysicsWorldStats {
   // benchmarks: the game's frame over Bullet's step of the same world).
   uint64_t steps = 0;
   double bulletSeconds = 0;
-  // Every allocation Bullet has made through its own allocator in this process (which a
-  // counting operator new does not see), from the first world on.
+  // Every block Bullet's own allocator took from the heap in this process (which a counting
+  // operator new does not see), from the first world on; those its kept blocks served are
+  // not counted (engine/physics/bullet_memory.hpp).
   uint64_t bulletAllocations = 0;
 };
 

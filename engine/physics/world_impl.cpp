@@ -4,8 +4,6 @@
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -64,17 +62,6 @@ class LayerFilter final : public btOverlapFilterCallback {
   }
 };
 
-// Bullet allocates through its own functions, which a counting operator new does not see:
-// they are counted here so that benchmarks can say what a step allocates.
-std::atomic<uint64_t> gBulletAllocations{0};
-
-void* countedBulletAlloc(size_t size) {
-  gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size);
-}
-
-void countedBulletFree(void* p) { std::free(p); }
-
 }  // namespace
 
 ColliderSlot* WorldImpl::resolve(const btCollisionObject* o, int index) {
@@ -93,8 +80,6 @@ WorldImpl::WorldImpl()
     : _dispatcher(&_config),
       _world(&_dispatcher, &_broadphase, &_solver, &_config),
       _filter(std::make_unique<LayerFilter>()) {
-  // Both are malloc and free, so memory Bullet took before this is freed correctly after it.
-  btAlignedAllocSetCustom(countedBulletAlloc, countedBulletFree);
   _world.setGravity(bt(_gravity));
   _world.getPairCache()->setOverlapFilterCallback(_filter.get());
   // Static objects sleep and are moved by hand (updateSingleAabb); do not recompute the
@@ -418,7 +403,7 @@ PhysicsWorldStats WorldImpl::stats() const {
   st.collisionContacts = _collisionContacts.size();
   st.steps = _steps;
   st.bulletSeconds = _bulletSeconds;
-  st.bulletAllocations = gBulletAllocations.load(std::memory_order_relaxed);
+  st.bulletAllocations = bulletHeapAllocations();
   return st;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/core/transform.hpp"
 #include "engine/math/bounds.hpp"
 #include "engine/math/math.hpp"
+#include "engine/physics/bullet_memory.hpp"
 #include "engine/physics/collision.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -237,6 +238,10 @@ class WorldImpl {
   BodySlot* ownerOf(Collider& c) const;
   ColliderSlot* slotOf(Collider& c) const;
 
+  // First, so that every block Bullet takes for this world comes from its kept memory.
+  struct MemoryInstalled {
+    MemoryInstalled() { installBulletMemory(); }
+  } _memoryInstalled;
   btDefaultCollisionConfiguration _config;
   btCollisionDispatcher _dispatcher;
   btDbvtBroadphase _broadphase;

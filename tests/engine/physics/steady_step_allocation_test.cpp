@@ -3,6 +3,7 @@
 // body inside it sending its stay messages, a destroy waiting for its time. (The contact
 // bookkeeping once built a map node and a list of points for every touching pair, every
 // step.) This binary's operator new counts every allocation.
+#include "engine/physics/bullet_memory.hpp"
 #include "tests/engine/physics/physics_fixture.hpp"
 #include "tests/support/counting_new.hpp"
 
@@ -59,6 +60,34 @@ TEST_F(SteadyStepTest, AfterAContactComesAndGoesTheStepsAreQuietAgain) {
   steps(5);
   EXPECT_EQ(probe.count("collisionExit:Dropped"), 1);
   EXPECT_EQ(allocationsIn(60), 0);
+}
+
+// Bodies that meet, part and are destroyed over and over, as a level's hoops and effects
+// are: Bullet's blocks for their pairs, contact algorithms and proxies are taken from the
+// heap while the most of them at once is growing, and after that they come back from what
+// the earlier ones gave back (Bullet once took about six blocks from the heap for each
+// pair of bodies that met, every time).
+TEST_F(SteadyStepTest, BodiesThatComeAndGoTakeBulletsMemoryFromTheHeapOnlyTheFirstTime) {
+  if (!engine::detail::bulletMemoryIsKept()) GTEST_SKIP() << "every block goes to the heap here";
+  ground();
+  auto round = [&] {
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 12; ++i) {
+      // Close enough to touch each other as they fall and settle.
+      made.push_back(
+          ball("Ball", {static_cast<float>(i % 4) * 0.9f, 0.5f + (i / 4) * 0.9f, 0.0f}, 0.5f));
+    }
+    steps(40);
+    for (GameObject* o : made) destroy(o);
+    steps(2);
+  };
+  round();
+  round();
+  const uint64_t heap = physics.stats().bulletAllocations;
+  const size_t reserved = engine::detail::bulletReservedBytes();
+  for (int i = 0; i < 5; ++i) round();
+  EXPECT_EQ(physics.stats().bulletAllocations - heap, 0u);
+  EXPECT_EQ(engine::detail::bulletReservedBytes(), reserved) << "what is kept stays bounded";
 }
 
 }  // namespace
