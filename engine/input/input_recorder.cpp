@@ -51,14 +51,19 @@ void InputRecorder::add(int64_t frame, const InputEvent& e, int screenWidth, int
     case InputEvent::CancelAll:
       _fingersDown.clear();
       _keysDown.clear();
+      _buttonsDown.clear();
       break;
     case InputEvent::ButtonDown:
+      if (e.button <= 0 || e.button >= InputState::kMouseButtons) return;
+      if (!_buttonsDown.insert(e.button).second) return;
+      break;
     case InputEvent::ButtonUp:
-      return;
+      if (_buttonsDown.erase(e.button) == 0) return;
+      break;
   }
   if (e.finger < 0 || e.finger > InputScript::kMaxFinger) return;
   _entries.push_back(Entry{frame, e.type, e.finger, viewportOf(e.position.x, screenWidth),
-                           viewportOf(e.position.y, screenHeight), e.key, e.generated});
+                           viewportOf(e.position.y, screenHeight), e.key, e.button, e.generated});
 }
 
 std::string InputRecorder::text(RecordingHeader header) const {
@@ -97,6 +102,12 @@ std::string InputRecorder::text(RecordingHeader header) const {
         break;
       case InputEvent::KeyUp:
         entry["keyUp"] = std::string(keyCodeName(e.key));
+        break;
+      case InputEvent::ButtonDown:
+        entry["buttonDown"] = e.button;
+        break;
+      case InputEvent::ButtonUp:
+        entry["buttonUp"] = e.button;
         break;
       default:
         entry["cancel"] = true;

@@ -15,9 +15,10 @@ namespace engine {
 
 class InputRecorder {
  public:
-  // An event applied in `frame`, at a position in pixels of a screen of that size. Events a
-  // script cannot say (mouse buttons 1 and 2, which no touch uses) and moves of a pointer
-  // that is not down (a hovering mouse) are left out: they change nothing a replay shows.
+  // An event applied in `frame`, at a position in pixels of a screen of that size. Moves of a
+  // pointer that is not down (a hovering mouse) are left out: they change nothing a replay
+  // shows. Mouse buttons 1 and 2 are kept, without a position: no touch uses them, but a
+  // press of one is a person's, which ends a demo.
   void add(int64_t frame, const InputEvent& event, int screenWidth, int screenHeight);
   // The time step of the next frame.
   void addFrameTime(double seconds) { _frameTimes.push_back(seconds); }
@@ -39,12 +40,14 @@ class InputRecorder {
     int finger;
     double x, y;
     KeyCode key;
+    int button;
     bool generated;
   };
   std::vector<Entry> _entries;
   std::vector<double> _frameTimes;
   std::set<int> _fingersDown;
   std::set<KeyCode> _keysDown;
+  std::set<int> _buttonsDown;
 };
 
 }  // namespace engine

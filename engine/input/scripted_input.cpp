@@ -21,8 +21,8 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr const char* kActions[] = {"tap",  "down",    "move",  "up",    "key",
-                                    "drag", "keyDown", "keyUp", "cancel"};
+constexpr const char* kActions[] = {"tap",     "down",  "move",   "up",         "key",     "drag",
+                                    "keyDown", "keyUp", "cancel", "buttonDown", "buttonUp"};
 constexpr size_t kMaxRecordedOptions = 64;
 constexpr size_t kMaxOptionChars = 4096;
 constexpr double kMaxFrameTime = 1.0;
@@ -108,7 +108,7 @@ std::string readEntry(const json& entry, int index, const std::vector<std::strin
   }
   if (!action) {
     return "needs one of \"tap\", \"down\", \"move\", \"up\", \"key\", \"drag\", "
-           "\"keyDown\", \"keyUp\", \"cancel\"";
+           "\"keyDown\", \"keyUp\", \"cancel\", \"buttonDown\", \"buttonUp\"";
   }
   const std::string a = action;
   const json& value = entry[a];
@@ -120,7 +120,8 @@ std::string readEntry(const json& entry, int index, const std::vector<std::strin
     generated = b.get<bool>();
   }
   int64_t finger = 0;
-  const bool pointer = a != "key" && a != "keyDown" && a != "keyUp" && a != "cancel";
+  const bool pointer = a != "key" && a != "keyDown" && a != "keyUp" && a != "cancel" &&
+                       a != "buttonDown" && a != "buttonUp";
   if (entry.contains("finger")) {
     if (!pointer) return "\"finger\" does not apply to " + quoted(a);
     if (!readWhole(entry["finger"], 0, InputScript::kMaxFinger, finger)) {
@@ -136,6 +137,17 @@ std::string readEntry(const json& entry, int index, const std::vector<std::strin
   if (a == "cancel") {
     if (!value.is_boolean() || !value.get<bool>()) return "\"cancel\" must be true";
     add(frame, InputEvent::CancelAll, Vector2(0, 0));
+    return {};
+  }
+  // The mouse's other buttons, which no touch makes: a recording keeps them because a press
+  // of one is still a person's (it ends a demo).
+  if (a == "buttonDown" || a == "buttonUp") {
+    int64_t button = 0;
+    if (!readWhole(value, 1, InputState::kMouseButtons - 1, button)) {
+      return quoted(a) + " must be mouse button 1 or 2";
+    }
+    add(frame, a == "buttonDown" ? InputEvent::ButtonDown : InputEvent::ButtonUp, Vector2(0, 0));
+    out.back().button = static_cast<int>(button);
     return {};
   }
   if (a == "key" || a == "keyDown" || a == "keyUp") {
@@ -217,6 +229,8 @@ std::string checkSequence(const std::vector<ScriptedEvent>& events, int& badEntr
       keysDown.clear();
       continue;
     }
+    // A button held or let go twice changes nothing: the state takes the first of each.
+    if (e.type == InputEvent::ButtonDown || e.type == InputEvent::ButtonUp) continue;
     if (e.type == InputEvent::KeyDown || e.type == InputEvent::KeyUp) {
       auto it = keysDown.find(e.key);
       if (e.type == InputEvent::KeyDown) {
@@ -423,6 +437,7 @@ std::vector<InputEvent> InputScript::eventsAt(int64_t frame, int screenWidth, in
       e.type = it->type;
       e.finger = it->finger;
       e.key = it->key;
+      e.button = it->button;
       e.generated = it->generated;
       e.position = Vector2(it->viewport.x * static_cast<float>(screenWidth),
                            it->viewport.y * static_cast<float>(screenHeight));

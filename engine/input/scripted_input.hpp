@@ -31,6 +31,7 @@ struct ScriptedEvent {
   int entry = 0;
   // "bot": true, a recording's mark on the events a generator played.
   bool generated = false;
+  int button = 0;  // mouse button 1 or 2 of "buttonDown" and "buttonUp"
 };
 
 // What a recording (--record) adds to its events so that another run replays it exactly.

@@ -31,6 +31,12 @@ SDL_Event mouse(Uint32 type, int x, int y) {
   return e;
 }
 
+SDL_Event rightButton(Uint32 type) {
+  SDL_Event e = mouse(type, 40, 40);
+  e.button.button = SDL_BUTTON_RIGHT;
+  return e;
+}
+
 SDL_Event key(Uint32 type, SDL_Keycode code) {
   SDL_Event e{};
   e.type = type;
@@ -54,6 +60,10 @@ std::string describe(const InputState& s) {
     out << "touch " << t.fingerId << " " << static_cast<int>(t.phase) << " " << t.position.x << ","
         << t.position.y << " d" << t.deltaPosition.x << "," << t.deltaPosition.y << "; ";
   }
+  for (int b : {1, 2}) {
+    out << "button" << b << (s.mouseButtonDown(b) ? "v" : "") << (s.mouseButton(b) ? "=" : "")
+        << " ";
+  }
   for (KeyCode k : {KeyCode::R, KeyCode::Space}) {
     out << keyCodeName(k) << (s.keyDown(k) ? "v" : "") << (s.key(k) ? "=" : "")
         << (s.keyUp(k) ? "^" : "") << " ";
@@ -66,13 +76,14 @@ TEST(InputRecorder, ASessionReadBackAsAScriptPlaysTheSameFrames) {
   const int width = 1277, height = 719;
   Screen::setSize(width, height);
   // Frame by frame, the window events a player makes: a hovering mouse, a press held and
-  // dragged, a key held for frames, a second press lost to a focus change.
+  // dragged, a key held for frames, the other mouse button clicked, a second press lost to a
+  // focus change.
   const std::vector<std::vector<SDL_Event>> session = {
       {mouse(SDL_MOUSEMOTION, 10, 10)},
       {mouse(SDL_MOUSEBUTTONDOWN, 333, 517)},
       {mouse(SDL_MOUSEMOTION, 351, 517), mouse(SDL_MOUSEMOTION, 377, 509)},
-      {key(SDL_KEYDOWN, SDLK_r)},
-      {},
+      {key(SDL_KEYDOWN, SDLK_r), rightButton(SDL_MOUSEBUTTONDOWN)},
+      {rightButton(SDL_MOUSEBUTTONUP)},
       {mouse(SDL_MOUSEBUTTONUP, 1001, 3), key(SDL_KEYUP, SDLK_r)},
       {mouse(SDL_MOUSEBUTTONDOWN, 1276, 718), key(SDL_KEYDOWN, SDLK_SPACE)},
       {focusLost()},
