@@ -713,6 +713,11 @@ struct GlRenderer::State {
   GLint blobBoxViewProjection = -1;
   std::vector<Vector3> blobBoxCorners;
   std::vector<uint32_t> blobBoxIndices;
+  // The rectangle around every blob's box on screen, in pixels of the frame (x and y from,
+  // then to). A second draw over the marked pixels is cut to it, so that the rest of a large
+  // surface is not rasterised again only to fail the stencil test. Every box, not only the
+  // draw's own blobs: its first draw left out whatever any blob marked.
+  glm::ivec4 markedRect{0};
 
   // Built-in shapes drawn with their coarse twins, and the triangles that saved this frame.
   bool lowDetail = false;
@@ -1332,6 +1337,8 @@ void markBlobReach(GlRenderer::State& s, const detail::CameraView& v) {
   if (!s.splitBlobs || !(s.view.shadowFeatures & kMeshBlobs) || s.blobArea.empty()) return;
   s.blobBoxCorners.clear();
   s.blobBoxIndices.clear();
+  s.markedRect = glm::ivec4(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+                            std::numeric_limits<int>::min(), std::numeric_limits<int>::min());
   // Corner k of a box: bit 0 picks x, bit 1 y, bit 2 z; each face as two triangles.
   static constexpr uint32_t kFaces[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
                                           2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
@@ -1346,10 +1353,37 @@ void markBlobReach(GlRenderer::State& s, const detail::CameraView& v) {
     const Vector2 from = Vector2(b.x, b.z) - along * rim,
                   to = Vector2(b.x, b.z) + along * (1.5f * r + rim);
     const auto base = static_cast<uint32_t>(s.blobBoxCorners.size());
+    // A corner behind the camera's plane has no place on screen: the whole view then.
+    Vector2 lo(1e30f), hi(-1e30f);
+    bool behind = false;
     for (uint32_t k = 0; k < 8; ++k) {
       const Vector2 xz = (k & 1 ? to : from) + across * (k & 4 ? rim : -rim);
       s.blobBoxCorners.emplace_back(xz.x, k & 2 ? y.y : y.x, xz.y);
+      const Vector4 clip = v.viewProjection * Vector4(s.blobBoxCorners.back(), 1.0f);
+      if (clip.w <= 1e-4f) {
+        behind = true;
+      } else {
+        const Vector2 ndc = Vector2(clip) / clip.w;
+        lo = glm::min(lo, ndc);
+        hi = glm::max(hi, ndc);
+      }
     }
+    const int* vp = v.viewport;
+    glm::ivec4 rect;
+    if (behind) {
+      rect = glm::ivec4(vp[0], vp[1], vp[0] + vp[2], vp[1] + vp[3]);
+    } else {
+      // A pixel more each way than the box's corners reach.
+      auto px = [&](float ndc, int origin, int size) {
+        return std::clamp(static_cast<int>(std::floor((ndc * 0.5f + 0.5f) * size)), 0, size) +
+               origin;
+      };
+      rect = glm::ivec4(px(lo.x, vp[0], vp[2]) - 1, px(lo.y, vp[1], vp[3]) - 1,
+                        px(hi.x, vp[0], vp[2]) + 1, px(hi.y, vp[1], vp[3]) + 1);
+    }
+    s.markedRect = glm::ivec4(
+        glm::min(glm::ivec2(s.markedRect), glm::ivec2(rect)),
+        glm::max(glm::ivec2(s.markedRect.z, s.markedRect.w), glm::ivec2(rect.z, rect.w)));
     for (uint32_t corner : kFaces) s.blobBoxIndices.push_back(base + corner);
   }
   glUseProgram(s.blobBoxProgram);
@@ -1756,9 +1790,13 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
     glStencilFunc(GL_EQUAL, 0, kBlobStencil);
     drawWith(item, features & ~kMeshBlobs, 0);
     glStencilFunc(GL_EQUAL, kBlobStencil, kBlobStencil);
+    const glm::ivec4& cut = s.markedRect;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(cut.x, cut.y, std::max(cut.z - cut.x, 0), std::max(cut.w - cut.y, 0));
     s.drawingAgain = true;
     drawWith(item, features, blobs);
     s.drawingAgain = false;
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glStencilMask(0xff);
   };
