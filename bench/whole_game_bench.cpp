@@ -205,7 +205,7 @@ Json playLevel(int level, const std::string& quality) {
   std::clock_t frameCpu = 0, clearCpu = 0;
   // The game's own thread alone (the driver's vertex work and set-up run on it).
   double mainCpu = 0;
-  double drawCalls = 0, triangles = 0;
+  double drawCalls = 0, triangles = 0, casters = 0;
   uint64_t steps0 = 0;
   double bullet0 = 0;
   Clock::duration runWall{};
@@ -251,6 +251,7 @@ Json playLevel(int level, const std::string& quality) {
       if (gl) {
         drawCalls += gl->stats().drawCalls;
         triangles += static_cast<double>(gl->stats().triangles);
+        casters += gl->stats().shadowCasters;
       }
       mainCpu += main1 - main0;
       ++measured;
@@ -307,6 +308,7 @@ Json playLevel(int level, const std::string& quality) {
   out["frameCpuMs"] = measured ? 1000.0 * frameCpu / CLOCKS_PER_SEC / measured : 0;
   out["drawCalls"] = measured ? drawCalls / measured : 0;
   out["triangles"] = measured ? triangles / measured : 0;
+  out["shadowCasters"] = measured ? casters / measured : 0;
   out["mainCpuMs"] = measured ? 1000.0 * mainCpu / measured : 0;
   out["clearCpuMs"] = measured ? 1000.0 * clearCpu / CLOCKS_PER_SEC / measured : 0;
   if (counted && measured) {
@@ -398,6 +400,13 @@ void BM_WholeGame(benchmark::State& state) {
   state.counters["high_fps"] = high.is_object() && high["frameMs"].get<double>() > 0
                                    ? 1000 / high["frameMs"].get<double>()
                                    : 0;
+  if (high.is_object()) {
+    state.counters["high_cpu_ms"] = high["frameCpuMs"].get<double>();
+    state.counters["high_main_cpu_ms"] = high["mainCpuMs"].get<double>();
+    state.counters["high_draws"] = high["drawCalls"].get<double>();
+    state.counters["high_triangles"] = high["triangles"].get<double>();
+    state.counters["high_casters"] = high["shadowCasters"].get<double>();
+  }
   for (const auto& [run, j] : {std::pair{"low", &low}, std::pair{"high", &high}}) {
     if (!j->is_object()) continue;
     for (const char* kind : {"shaded", "visible"}) {
