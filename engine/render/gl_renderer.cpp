@@ -1026,10 +1026,14 @@ void drawShadowMap(GlRenderer::State& s, const detail::ShadowMapView& map) {
   glUniformMatrix4fv(s.shu.lightViewProjection, 1, GL_FALSE,
                      glm::value_ptr(map.lightViewProjection));
   for (const detail::DrawItem& item : map.casters) {
-    GlMesh* gpu = s.upload(*item.mesh);
+    // A built-in round shape casts with its coarse twin: at a map texel of several
+    // centimetres its facets do not show, and the driver sets up far fewer triangles.
+    const Mesh* low = Meshes::lowDetail(*item.mesh);
+    const Mesh& mesh = low ? *low : *item.mesh;
+    GlMesh* gpu = s.upload(mesh);
     glUniformMatrix4fv(s.shu.model, 1, GL_FALSE, glm::value_ptr(item.model));
     glBindVertexArray(gpu->vao);
-    const SubMesh& sub = item.mesh->subMesh(item.subMesh);
+    const SubMesh& sub = low ? mesh.subMesh(0) : mesh.subMesh(item.subMesh);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<size_t>(sub.indexStart) * 4));
   }

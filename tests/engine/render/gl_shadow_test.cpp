@@ -11,6 +11,7 @@
 #include "engine/render/mesh_factory.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/meshes.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/sky.hpp"
 #include "tests/support/gl_world.hpp"
@@ -155,6 +156,39 @@ TEST_P(GlShadowMap, TheShadowTouchesItsCasterAndLeavesLitFacesClean) {
     }
   }
   EXPECT_GT(renderer->stats().shadowCasters, 0);
+}
+
+// A built-in round shape casts into the map with its coarse twin: the same shadow as its own
+// mesh casts, in the same place, and none on its own lit side.
+TEST_P(GlShadowMap, ABuiltInShapeCastsTheShadowOfItsFullMesh) {
+  buildSunAndCamera();
+  auto& floor = place("Floor", MeshFactory::plane(10, 10), kFloor, {0, 0, 0});
+  floor.sharedMaterial()->setCastShadows(ShadowCasting::Off);
+  const std::shared_ptr<Mesh> builtIn = Meshes::get("sphere");
+  ASSERT_NE(Meshes::lowDetail(*builtIn), nullptr) << "the sphere has a coarse twin";
+  auto& ball = place("Ball", builtIn, {0.9f, 0.4f, 0.3f, 1}, {0, 0.5f, 0});
+  const int open = openFloorGreen();
+  struct Look {
+    int shadowed = 0;
+    Rgb top;
+  };
+  auto look = [&] {
+    PixelImage img = frame();
+    Look l;
+    for (float x = -0.6f; x <= 2.0f; x += 0.02f) {
+      for (float z = -0.6f; z <= 0.6f; z += 0.02f) l.shadowed += at(img, {x, 0, z}).g < open - 20;
+    }
+    // Facing the light, just off its top.
+    l.top = at(img, Vector3(0, 0.5f, 0) + 0.45f * glm::normalize(Vector3(-1, 1, 0)));
+    return l;
+  };
+  const Look twin = look();
+  ball.gameObject().getComponent<MeshFilter>()->setSharedMesh(MeshFactory::sphere());
+  const Look full = look();
+  EXPECT_GT(full.shadowed, 300);
+  EXPECT_NEAR(twin.shadowed, full.shadowed, full.shadowed / 10);
+  EXPECT_NEAR(twin.top.r, full.top.r, 3) << twin.top << " and " << full.top;
+  EXPECT_NEAR(twin.top.g, full.top.g, 3) << twin.top << " and " << full.top;
 }
 
 INSTANTIATE_TEST_SUITE_P(Quality, GlShadowMap,
