@@ -68,9 +68,13 @@ constexpr const char* kWindowedHost = "browser";
 // A phone's browser draws with whatever GPU it has, often a weak one, and a headless browser
 // with a software renderer: the page defaults to the look that holds its frame rate there.
 constexpr RenderQuality kDefaultQuality = RenderQuality::Low;
+// The page has no threads to render the sound bank beside its start: each sound is made when
+// it first plays (a click, a few milliseconds), not before the first frame.
+constexpr bool kRenderSoundsOnDemand = true;
 #else
 constexpr const char* kWindowedHost = "window";
 constexpr RenderQuality kDefaultQuality = RenderQuality::High;
+constexpr bool kRenderSoundsOnDemand = false;
 #endif
 
 // SDL falls back to drivers that show nothing when no display server is reachable, and
@@ -296,7 +300,8 @@ std::optional<int> Application::State::openInputs() {
   // Read like every asset, through the one folder and its checks.
   Resources::setAssetsDirectory(assetsDir);
   if (!hooks.soundBank.empty()) {
-    sounds = std::make_unique<SoundPreparation>(hooks.soundBank, kOutputSampleRate);
+    sounds = std::make_unique<SoundPreparation>(hooks.soundBank, kOutputSampleRate,
+                                                !kRenderSoundsOnDemand);
   }
   if (auto loaded = std::static_pointer_cast<PlatformConfig>(AssetLoaders::load(
           std::type_index(typeid(PlatformConfig)), "config/platform.json", error))) {
@@ -466,6 +471,7 @@ std::optional<int> Application::State::openWindow() {
 std::optional<int> Application::State::buildEngine() {
   Resources::setAssetsDirectory(assetsDir);
   audio = openAudio(options.headless);
+  audio->setRenderOnDemand(kRenderSoundsOnDemand);
   Audio::setCurrent(audio.get());
   StartupTrace::mark("sound device");
   engine = std::make_unique<Engine>();

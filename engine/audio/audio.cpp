@@ -87,14 +87,30 @@ bool Audio::load(const SoundBank& bank, std::string& error) {
 }
 
 bool Audio::load(const SoundBank& bank, RenderedSounds rendered, std::string& error) {
-  if (rendered.sampleRate != _output->sampleRate() ||
-      rendered.samples.size() != bank.sounds().size()) {
+  const bool fits = rendered.sampleRate == _output->sampleRate() &&
+                    rendered.samples.size() == bank.sounds().size();
+  const bool later = !fits && _renderOnDemand;
+  if (later) {
+    // What can be known without rendering is checked now, in the words a render would use.
+    for (const SoundDefinition& s : bank.sounds()) {
+      std::string reason = checkRecipe(s.recipe);
+      const int rate = _output->sampleRate();
+      if (reason.empty() && (rate < 8000 || rate > 192000)) {
+        reason = fmt::format("sample rate {} is outside 8000 to 192000 Hz", rate);
+      }
+      if (!reason.empty()) {
+        error = "sound \"" + s.name + "\": " + reason;
+        return false;
+      }
+    }
+  } else if (!fits) {
     if (!renderSounds(bank, _output->sampleRate(), rendered, error)) return false;
   }
   std::map<std::string, Clip, std::less<>> clips;
   for (size_t i = 0; i < bank.sounds().size(); ++i) {
     const SoundDefinition& s = bank.sounds()[i];
-    clips.emplace(s.name, Clip{std::move(rendered.samples[i]), s});
+    Clip clip{later ? std::vector<float>{} : std::move(rendered.samples[i]), s, later};
+    clips.emplace(s.name, std::move(clip));
   }
   // Voices may be reading the old clips: swap them only while the renderer is held.
   _output->lock();
@@ -120,7 +136,9 @@ bool Audio::play(std::string_view name, int step, float volume) {
       Log::error("No sound named \"{}\" in the sound bank", name);
     return false;
   }
-  const Clip& clip = it->second;
+  const Clip* made = rendered(it->first, it->second);
+  if (!made) return false;
+  const Clip& clip = *made;
   if (!_mixer.play({clip.samples.data(), clip.samples.size()}, clip.definition.volume * volume,
                    clip.definition.pitchForStep(step), clip.definition.voices)) {
     return false;
@@ -129,10 +147,26 @@ bool Audio::play(std::string_view name, int step, float volume) {
   return true;
 }
 
+const Audio::Clip* Audio::rendered(const std::string& name, Clip& clip) const {
+  if (clip.pending) {
+    // Made once; the mixer is handed the samples only after they are complete.
+    clip.pending = false;
+    std::string reason;
+    clip.samples = synthesize(clip.definition.recipe, _output->sampleRate(), reason);
+    if (clip.samples.empty()) {
+      Log::error("sound \"{}\": {}", name, reason);
+      EventLog::write("error", {{"message", fmt::format("sound \"{}\": {}", name, reason)}});
+    }
+  }
+  return clip.samples.empty() ? nullptr : &clip;
+}
+
 const std::vector<float>& Audio::samples(std::string_view name) const {
   static const std::vector<float> none;
   auto it = _clips.find(name);
-  return it == _clips.end() ? none : it->second.samples;
+  if (it == _clips.end()) return none;
+  rendered(it->first, it->second);
+  return it->second.samples;
 }
 
 Audio& Audio::current() { return g_current ? *g_current : standIn(); }

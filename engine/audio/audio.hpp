@@ -41,6 +41,11 @@ class Audio {
   // The same with the sounds rendered beforehand; rendered again when they were made at
   // another rate than the output's (or for another bank: the counts differ).
   bool load(const SoundBank& bank, RenderedSounds rendered, std::string& error);
+  // On where the start cannot render beside anything (the browser has no threads): a bank
+  // loaded without its sounds rendered checks every recipe and renders each sound the first
+  // time it plays (or its samples are asked for). A recipe that renders only silence is
+  // then said at that first play, once, and the sound stays silent.
+  void setRenderOnDemand(bool onDemand) { _renderOnDemand = onDemand; }
 
   // Plays the named sound at its volume × `volume`, pitched for `step` (see
   // SoundDefinition::pitchSteps). False, with no event, when muted, when nothing is loaded
@@ -71,11 +76,16 @@ class Audio {
   struct Clip {
     std::vector<float> samples;
     SoundDefinition definition;
+    bool pending = false;  // rendered at its first play (render on demand)
   };
+  // The clip with its samples made; null when they cannot be.
+  const Clip* rendered(const std::string& name, Clip& clip) const;
 
   std::unique_ptr<AudioOutput> _output;
   Mixer _mixer;
-  std::map<std::string, Clip, std::less<>> _clips;
+  // Mutable: a clip rendered on demand is made by the first reader of its samples.
+  mutable std::map<std::string, Clip, std::less<>> _clips;
+  bool _renderOnDemand = false;
   bool _loaded = false;
   std::set<std::string, std::less<>> _reportedUnknown;
 };

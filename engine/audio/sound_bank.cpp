@@ -117,7 +117,7 @@ bool validName(const std::string& name) {
 }
 
 bool readSound(const std::string& name, const Json& doc, const std::string& where,
-               SoundDefinition& s, std::string& error) {
+               SoundDefinition& s, std::string& error, bool checkSilence) {
   if (!doc.is_object()) {
     error = where + ": expected an object";
     return false;
@@ -190,6 +190,7 @@ bool readSound(const std::string& name, const Json& doc, const std::string& wher
     error = fmt::format("{}: {}", where, e);
     return false;
   }
+  if (!checkSilence) return true;
   // Rendering once here catches a recipe that is valid number by number but silent.
   std::vector<float> check = synthesize(s.recipe, kCheckSampleRate, error);
   if (check.empty()) {
@@ -208,14 +209,19 @@ float SoundDefinition::pitchForStep(int step) const {
 }
 
 std::shared_ptr<SoundBank> SoundBank::parse(const std::string& text, const std::string& display,
-                                            std::string& error) {
+                                            std::string& error, bool checkSilence) {
   Json doc;
   if (!parseJsonDocument(text, display, doc, error)) return nullptr;
-  return fromDocument(doc, display, error);
+  return build(doc, display, error, checkSilence);
 }
 
 std::shared_ptr<SoundBank> SoundBank::fromDocument(const Json& doc, const std::string& display,
                                                    std::string& error) {
+  return build(doc, display, error, true);
+}
+
+std::shared_ptr<SoundBank> SoundBank::build(const Json& doc, const std::string& display,
+                                            std::string& error, bool checkSilence) {
   if (!doc.is_object() || !doc.contains("sounds") || !doc["sounds"].is_object()) {
     error = display + ": expected an object with \"sounds\": { name: sound, … }";
     return nullptr;
@@ -234,7 +240,7 @@ std::shared_ptr<SoundBank> SoundBank::fromDocument(const Json& doc, const std::s
       return nullptr;
     }
     SoundDefinition s;
-    if (!readSound(name, v, where, s, error)) return nullptr;
+    if (!readSound(name, v, where, s, error, checkSilence)) return nullptr;
     bank->_sounds.push_back(std::move(s));
   }
   if (bank->_sounds.empty()) {

@@ -32,8 +32,10 @@ class SoundBank {
  public:
   // `display` names the file in messages. Refuses unknown keys, so a misspelt field cannot
   // silently leave a sound at its default. Null with a reason on bad content.
+  // Every sound is also rendered once, at a low rate, to refuse one that makes only
+  // silence; with `checkSilence` false that is left to whoever renders the sounds anyway.
   static std::shared_ptr<SoundBank> parse(const std::string& text, const std::string& display,
-                                          std::string& error);
+                                          std::string& error, bool checkSilence = true);
   // `path` relative to the assets folder ("audio/sounds"), cached by path.
   static std::shared_ptr<SoundBank> load(const std::string& path, std::string& error);
   static void clearCache();
@@ -46,6 +48,9 @@ class SoundBank {
  private:
   static std::shared_ptr<SoundBank> fromDocument(const nlohmann::ordered_json& doc,
                                                  const std::string& display, std::string& error);
+  static std::shared_ptr<SoundBank> build(const nlohmann::ordered_json& doc,
+                                          const std::string& display, std::string& error,
+                                          bool checkSilence);
 
   std::vector<SoundDefinition> _sounds;  // in file order
 };

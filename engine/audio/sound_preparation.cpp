@@ -12,6 +12,7 @@ namespace engine {
 struct SoundPreparation::Work {
   std::string text, display;
   int sampleRate = 0;
+  bool render = true;
   Result result;
   bool done = false;
 #if !defined(__EMSCRIPTEN__)
@@ -19,10 +20,16 @@ struct SoundPreparation::Work {
 #endif
 
   // Touches nothing but this object: the game's thread goes on with its own start-up.
+  // The parse's check renders every sound once more, at a low rate, only to find a silent
+  // one: left out, since the render finds it too (or, without a render, the first play).
   void run() {
-    result.bank = SoundBank::parse(text, display, result.error);
-    if (result.bank && !renderSounds(*result.bank, sampleRate, result.sounds, result.error)) {
+    result.bank = SoundBank::parse(text, display, result.error, false);
+    if (result.bank && render &&
+        !renderSounds(*result.bank, sampleRate, result.sounds, result.error)) {
       result.bank = nullptr;
+      // Said in the words of a load in place: a silent sound is the parse's to name.
+      std::string parseError;
+      if (!SoundBank::parse(text, display, parseError)) result.error = parseError;
     }
     done = true;
   }
@@ -34,10 +41,11 @@ struct SoundPreparation::Work {
   }
 };
 
-SoundPreparation::SoundPreparation(const std::string& path, int sampleRate)
+SoundPreparation::SoundPreparation(const std::string& path, int sampleRate, bool render)
     : _work(std::make_unique<Work>()) {
   Work& w = *_work;
   w.sampleRate = sampleRate;
+  w.render = render;
   // Read on the caller's thread: the assets folder is the program's state, not the worker's.
   std::filesystem::path file;
   std::string relative;

@@ -23,8 +23,10 @@ class SoundPreparation {
 
   // Reads the bank at `path` (relative to the assets folder, "audio/sounds") here, then
   // parses and renders it at `sampleRate` beside the caller. What the file or a sound gets
-  // wrong is said by take(), in the words SoundBank::load and Audio::load would use.
-  SoundPreparation(const std::string& path, int sampleRate);
+  // wrong is said by take(), in the words SoundBank::load and Audio::load would use. With
+  // `render` false only the file is parsed: the sounds are left to an Audio that renders
+  // on demand.
+  SoundPreparation(const std::string& path, int sampleRate, bool render = true);
   // Waits for the work when it was never taken.
   ~SoundPreparation();
   SoundPreparation(const SoundPreparation&) = delete;

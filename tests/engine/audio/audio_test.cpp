@@ -190,6 +190,47 @@ TEST(Audio, SoundsRenderedAheadAreTakenWhenTheyFitTheOutputAndMadeAgainWhenNot) 
   }
 }
 
+// On demand (the browser), a bank loads without rendering: what needs no rendering (the
+// rate) is refused at load as before; each sound is made at its first play (or when its
+// samples are asked for), the same as rendered ahead; one that renders only silence is said
+// once then and stays silent.
+TEST(Audio, OnDemandEachSoundIsMadeAtItsFirstPlayAsItWouldBeAhead) {
+  Audio ahead(std::make_unique<NullAudioOutput>(kRate, 2));
+  std::string error;
+  ASSERT_TRUE(ahead.load(*bank(kTwoSounds), error)) << error;
+
+  Audio slow(std::make_unique<NullAudioOutput>(4000, 2));
+  slow.setRenderOnDemand(true);
+  EXPECT_FALSE(slow.load(*bank(kTwoSounds), error));
+  EXPECT_EQ(error, "sound \"beep\": sample rate 4000 is outside 8000 to 192000 Hz");
+
+  Audio later(std::make_unique<NullAudioOutput>(kRate, 2));
+  later.setRenderOnDemand(true);
+  auto withHush = SoundBank::parse(R"({"sounds": {
+    "beep": {"layers": [{"frequency": 500, "hold": 0.1, "release": 0.05}]},
+    "climb": {"pitchSteps": [0, 12], "layers": [{"frequency": 300, "attack": 0, "hold": 0.2,
+              "release": 0.01}]},
+    "hush": {"layers": [{"frequency": 300, "gain": 0}]}
+  }})",
+                                   "bank", error, false);
+  ASSERT_TRUE(withHush) << error;
+  ASSERT_TRUE(later.load(*withHush, error)) << error;
+  EventCapture sound("sound");
+  test::LogCapture log;
+  EXPECT_TRUE(later.play("beep"));
+  EXPECT_EQ(later.samples("beep"), ahead.samples("beep"));
+  EXPECT_EQ(later.samples("climb"), ahead.samples("climb")) << "asking for the samples makes them";
+  later.advance(0.05);
+  EXPECT_EQ(later.mixer().activeVoices(), 1) << "the beep plays from its samples";
+
+  EXPECT_FALSE(later.play("hush"));
+  EXPECT_FALSE(later.play("hush"));
+  EXPECT_EQ(sound.lines(), (std::vector<Json>{{{"name", "beep"}}}));
+  ASSERT_EQ(log.problems().size(), 1u) << "said once";
+  EXPECT_NE(log.problems()[0].find("sound \"hush\": renders silence"), std::string::npos)
+      << log.problems()[0];
+}
+
 // Rendered side by side, longest first: each sound still lands in its own place.
 TEST(Audio, RenderingAheadGivesEachSoundOfTheBankItsOwnSamples) {
   auto many = bank(R"({"sounds": {

@@ -63,6 +63,13 @@ TEST_F(SoundPreparationTest, GivesTheBankAndTheSamplesALoadInPlaceGives) {
   SoundPreparation::Result again = prepared.take();
   EXPECT_FALSE(again.bank);
   EXPECT_TRUE(again.sounds.samples.empty());
+
+  // Without the render (an audio that renders on demand), the same bank and no samples.
+  SoundPreparation parsedOnly("audio/sounds", kRate, false);
+  SoundPreparation::Result bankOnly = parsedOnly.take();
+  ASSERT_TRUE(bankOnly.bank) << bankOnly.error;
+  EXPECT_EQ(bankOnly.bank->sounds().size(), 2u);
+  EXPECT_TRUE(bankOnly.sounds.samples.empty());
 }
 
 TEST_F(SoundPreparationTest, SaysWhatIsWrongInTheWordsOfALoadInPlace) {
