@@ -10,9 +10,19 @@ std::mt19937& gen() {
   static std::mt19937 g(12345u);
   return g;
 }
+
+uint32_t& lastSeed() {
+  static uint32_t s = 12345u;
+  return s;
+}
+
 }  // namespace
 
-void Random::initState(uint32_t seed) { gen().seed(seed); }
+void Random::initState(uint32_t seed) {
+  lastSeed() = seed;
+  gen().seed(seed);
+}
+uint32_t Random::seed() { return lastSeed(); }
 std::mt19937& Random::generator() { return gen(); }
 uint32_t Random::next() { return static_cast<uint32_t>(gen()()); }
 

@@ -13,6 +13,9 @@ namespace engine {
 class Random {
  public:
   static void initState(uint32_t seed);
+  // The seed of the last initState: what generators of their own start from, so that their
+  // draws leave the shared sequence alone and still come out the same in every run.
+  static uint32_t seed();
   // Integer in [min, max); min when max <= min.
   static int range(int min, int max);
   // Float in [min, max], both ends included.

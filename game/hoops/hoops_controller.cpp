@@ -215,10 +215,20 @@ std::vector<Hoop*> HoopsController::Hoops() const {
 HoopsRotationPoint* HoopsController::selectRotationPointAddTo() const {
   HoopsRotationPoint* spine = _spinePoint.RotationPoint.get();
   if (spine && spine->HoopsCount() < _spinePoint.MaxHoops) return spine;
-  // A fresh generator each time: the draw never disturbs the game's own random sequence.
-  std::mt19937 rng(std::random_device{}());
+  // A fresh generator each time, so that the draw never disturbs the game's own random
+  // sequence; started from the run's seed and the draw's number, so that a run (a replay, a
+  // seed played again) picks the same hands in the same order. Drawn by rejection, which the
+  // standard library's distributions do differently from one library to another.
+  std::mt19937 rng(engine::Random::seed() ^ (0x9E3779B9u * ++_rotationPointDraws));
   auto draw = [&rng](int lo, int hi) {
-    return std::uniform_int_distribution<int>(lo, hi - 1)(rng);
+    if (hi <= lo) return lo;
+    const auto span = static_cast<uint32_t>(hi - lo);
+    const uint32_t limit = 0xFFFFFFFFu - (0xFFFFFFFFu % span + 1) % span;
+    uint32_t x;
+    do {
+      x = static_cast<uint32_t>(rng());
+    } while (x > limit);
+    return lo + static_cast<int>(x % span);
   };
   for (const HoopsRotationPointData& data : shuffle(_hoopsRotationPoints, draw)) {
     HoopsRotationPoint* point = data.RotationPoint.get();

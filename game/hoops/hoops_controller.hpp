@@ -179,6 +179,8 @@ class HoopsController : public engine::Component {
   engine::RoutineHandle _addHoopsRoutine;
   std::vector<engine::Ref<Hoop>> _hoops;
   std::vector<HoopsRotationPointData> _hoopsRotationPoints;
+  // How many times a full waist sent a hoop elsewhere: each draw's own generator starts from it.
+  mutable uint32_t _rotationPointDraws = 0;
 };
 
 }  // namespace game

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -46,6 +48,26 @@ TEST(HoopsController, TheWaistFillsFirstThenPointsWithRoomAndThenTheWaistAgain) 
         << k.capacities.rightHand << " with " << k.hoops << " hoops";
     EXPECT_EQ(c.hoops->HoopsCount(), k.hoops);
   }
+}
+
+// Once the waist is full a hoop goes to a hand at random, but a run played again from its
+// seed (a replay, the same --autoplay seed) must send the hoops to the same hands.
+TEST(HoopsController, TheHandsAHoopGoesToComeOutTheSameForTheSameSeed) {
+  auto hands = [](uint32_t seed) {
+    engine::Random::initState(seed);
+    Carrier c({1, 4, 4});
+    std::string order;
+    for (int i = 0; i < 9; ++i) {
+      const int left = c.left->HoopsCount();
+      addOne(c);
+      if (i > 0) order += c.left->HoopsCount() > left ? 'L' : 'R';
+    }
+    return order;
+  };
+  const std::string first = hands(7);
+  EXPECT_EQ(first.size(), 8u);
+  EXPECT_EQ(hands(7), first);
+  EXPECT_EQ(hands(7), first) << "a third run too";
 }
 
 TEST(HoopsController, HoopsHangOffTheRotatorAxisAtSuccessivePhasesAndHeights) {
