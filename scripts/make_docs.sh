@@ -36,11 +36,9 @@ game="$build/src/hooprunner"
 # HR_DOCS_JOBS shots are taken at a time (1 unless set): each is a process of its own with
 # its own data directory, so the pictures do not depend on it.
 jobs_max=${HR_DOCS_JOBS:-1}
-pids=()
 run() {
   while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do sleep 0.2; done
-  "$@" &
-  pids+=($!)
+  ("$@" || echo "$*" >>"$tmp/failed") &
 }
 shot() {  # shot FILE FRAME [options...]: one frame of the game, fresh progress
   local file=$1 frame=$2
@@ -51,7 +49,8 @@ shot() {  # shot FILE FRAME [options...]: one frame of the game, fresh progress
 window() {  # window FILE FRAME [options...]: the same in a window on a virtual display
   local file=$1 frame=$2
   shift 2
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$game" --log-level warning \
+  # Fixed 1/60 s steps, as headless: frame N is the same moment however slow the machine.
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$game" --log-level warning --fixed-step \
     --data-dir "$tmp/data-$file" --frames "$frame" --screenshot "$docs/$file" \
     --at-frame "$frame" "$@"
 }
@@ -166,10 +165,10 @@ EOF
 run xvfb-run -a -s "-screen 0 1280x1024x24" "$game" --headless --log-level warning --debug \
   --data-dir "$tmp/data-shop" --frames 536 --screenshot "$docs/shop.png" --at-frame 536 \
   --input-script "$tmp/shop.json" --level 1
-failed=0
-for pid in "${pids[@]}"; do wait "$pid" || failed=$((failed + 1)); done
-if [ "$failed" -gt 0 ]; then
-  echo "make docs: $failed of the game's screenshots failed" >&2
+wait
+if [ -s "$tmp/failed" ]; then
+  echo "make docs: these screenshots failed:" >&2
+  cat "$tmp/failed" >&2
   exit 1
 fi
 echo "make docs: pictures written to $docs"
