@@ -16,6 +16,17 @@ namespace engine {
 class Scene;
 class Transform;
 class Prefab;
+class GameObject;
+
+namespace detail {
+// A list whose storage comes from the object pool: an object's lists of components and
+// children come and go with it while a level plays.
+template <class T>
+using PooledList = std::vector<T, PoolAllocator<T>>;
+}  // namespace detail
+using ComponentList = detail::PooledList<std::unique_ptr<Component>>;
+// An object's children, or a scene's roots.
+using ObjectList = detail::PooledList<std::unique_ptr<GameObject>>;
 
 class GameObject final : public Object {
  public:
@@ -115,7 +126,7 @@ class GameObject final : public Object {
   template <class T>
   T* getComponentInParent(bool includeInactive = false) const;
 
-  const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+  const ComponentList& components() const { return _components; }
   size_t childCount() const { return _children.size(); }
   GameObject* child(size_t index) const {
     return index < _children.size() ? _children[index].get() : nullptr;
@@ -154,8 +165,8 @@ class GameObject final : public Object {
   Scene* _scene = nullptr;
   GameObject* _parent = nullptr;
   Transform* _transform = nullptr;
-  std::vector<std::unique_ptr<Component>> _components;
-  std::vector<std::unique_ptr<GameObject>> _children;
+  ComponentList _components;
+  ObjectList _children;
 };
 
 template <class T>

@@ -191,7 +191,7 @@ void Lifecycle::markDead(GameObject& o) {
 }
 
 std::unique_ptr<GameObject> Lifecycle::takeFromOwner(GameObject& o) {
-  auto take = [&](std::vector<std::unique_ptr<GameObject>>& list) -> std::unique_ptr<GameObject> {
+  auto take = [&](ObjectList& list) -> std::unique_ptr<GameObject> {
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &o; });
     if (it == list.end()) return nullptr;
     auto out = std::move(*it);

@@ -53,7 +53,7 @@ class Scene {
   int _buildIndex;
   std::string _path;
   bool _loaded = true;
-  std::vector<std::unique_ptr<GameObject>> _roots;
+  ObjectList _roots;
 };
 
 }  // namespace engine

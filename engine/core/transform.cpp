@@ -178,7 +178,7 @@ Transform* Transform::getChild(size_t index) const {
 
 int Transform::siblingIndex() const {
   GameObject& o = gameObject();
-  const std::vector<std::unique_ptr<GameObject>>* list =
+  const ObjectList* list =
       o._parent ? &o._parent->_children : (o._scene ? &o._scene->_roots : nullptr);
   if (!list) return 0;
   for (size_t i = 0; i < list->size(); ++i) {
@@ -189,8 +189,7 @@ int Transform::siblingIndex() const {
 
 void Transform::setSiblingIndex(int index) {
   GameObject& o = gameObject();
-  std::vector<std::unique_ptr<GameObject>>* list =
-      o._parent ? &o._parent->_children : (o._scene ? &o._scene->_roots : nullptr);
+  ObjectList* list = o._parent ? &o._parent->_children : (o._scene ? &o._scene->_roots : nullptr);
   if (!list) return;
   auto it = std::find_if(list->begin(), list->end(), [&](auto& p) { return p.get() == &o; });
   if (it == list->end()) return;
@@ -248,8 +247,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
   Vector3 worldScale = lossyScale();
 
   // Take ownership out of the old owner.
-  std::vector<std::unique_ptr<GameObject>>& from =
-      o._parent ? o._parent->_children : o._scene->_roots;
+  ObjectList& from = o._parent ? o._parent->_children : o._scene->_roots;
   auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == &o; });
   std::unique_ptr<GameObject> self = std::move(*it);
   from.erase(it);
