@@ -83,6 +83,8 @@ void UIScoreBonusText::rise(engine::Text& label, float scale, float height, bool
   rising->startY = rect->anchoredPosition().y;
   rising->height = height;
   rising->alpha = label.color().a;
+  rising->outlineAlpha = label.outlineColor().a;
+  rising->shadowAlpha = label.shadowColor().a;
   rising->stacked = stacked;
   if (stacked) {
     // Newest first: each stacked score keeps at least a line above the one below it.
@@ -117,9 +119,16 @@ void UIScoreBonusText::Rising::place() const {
   engine::Text* text = label.get();
   if (!text) return;
   text->gameObject().getComponent<engine::RectTransform>()->setAnchoredPositionY(y());
+  const float shown = std::clamp((1.0f - progress) * kRiseSeconds / kFadeSeconds, 0.0f, 1.0f);
   engine::Color c = text->color();
-  c.a = alpha * std::clamp((1.0f - progress) * kRiseSeconds / kFadeSeconds, 0.0f, 1.0f);
+  c.a = alpha * shown;
   text->setColor(c);
+  engine::Color outline = text->outlineColor();
+  outline.a = outlineAlpha * shown;
+  text->setOutlineColor(outline);
+  engine::Color shadow = text->shadowColor();
+  shadow.a = shadowAlpha * shown;
+  text->setShadowColor(shadow);
 }
 
 void UIScoreBonusText::addScore(int score) {

@@ -70,7 +70,11 @@ class UIScoreBonusText : public engine::Component, public IUIElement {
     float height = 0.0f;
     float lift = 0.0f;
     float progress = 0.0f;  // 0 to 1 over its life
+    // The text's, its outline's and its shadow's own opacity: the fade takes all three down
+    // together, or a faded score leaves its outline behind.
     float alpha = 1.0f;
+    float outlineAlpha = 1.0f;
+    float shadowAlpha = 1.0f;
     bool stacked = false;
     float y() const { return startY + height * progress + lift; }
     void place() const;

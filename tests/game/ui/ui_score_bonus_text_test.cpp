@@ -95,10 +95,16 @@ TEST_F(UIScoreBonusTextTest, QuickPickupsStayALineApartAndEachFadesOnItsOwn) {
   EXPECT_NEAR(rect(4).anchoredPosition().y, -200 + 30, 12) << "the newest rises from its place";
   // The oldest is in its fade, the newest not yet.
   world->run(0.35);
-  const float oldest = label(0).getComponent<engine::Text>()->color().a;
-  const float newest = label(4).getComponent<engine::Text>()->color().a;
-  EXPECT_LT(oldest, 0.5f);
-  EXPECT_GT(newest, 0.99f);
+  const engine::Text& oldest = *label(0).getComponent<engine::Text>();
+  const engine::Text& newest = *label(4).getComponent<engine::Text>();
+  EXPECT_LT(oldest.color().a, 0.5f);
+  EXPECT_GT(newest.color().a, 0.99f);
+  // The outline and the shadow fade with the letters: a faded score leaves no ring behind.
+  ASSERT_TRUE(oldest.outline());
+  EXPECT_NEAR(oldest.outlineColor().a, oldest.color().a * newest.outlineColor().a, 1e-4f);
+  if (oldest.shadow()) {
+    EXPECT_NEAR(oldest.shadowColor().a, oldest.color().a * newest.shadowColor().a, 1e-4f);
+  }
   // They go one by one, each after its own second, and none is left behind.
   world->run(0.2);
   EXPECT_EQ(labels().childCount(), 4u);
