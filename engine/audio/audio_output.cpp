@@ -119,8 +119,15 @@ std::unique_ptr<AudioOutput> openSdlAudioOutput(std::string& error) {
 }
 
 std::unique_ptr<AudioOutput> openSdlAudioOutputDeferred() {
-  return std::make_unique<DeferredAudioOutput>(
-      [](std::string& error) { return openSdlAudioOutput(error); });
+  return std::make_unique<DeferredAudioOutput>([](std::string& error) {
+    std::unique_ptr<AudioOutput> out = openSdlAudioOutput(error);
+#if !defined(__EMSCRIPTEN__)
+    // SDL keeps this thread's error text in thread-local storage that only its own threads
+    // free on exit; the opening thread is ours, so it frees it before it ends.
+    SDL_TLSCleanup();
+#endif
+    return out;
+  });
 }
 
 DeferredAudioOutput::DeferredAudioOutput(Opener open, int sampleRate, int channels)
