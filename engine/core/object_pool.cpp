@@ -4,6 +4,8 @@
 #include <array>
 #include <new>
 
+#include "engine/core/sanitizer.hpp"
+
 namespace engine::detail {
 
 namespace {
@@ -15,17 +17,7 @@ constexpr std::size_t kClasses = kLargest / kGrain;
 
 // Under AddressSanitizer every object goes to the heap, so that a use after a destroy is
 // still caught instead of landing in a block kept for reuse.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooling = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooling = false;
-#else
-constexpr bool kPooling = true;
-#endif
-#else
-constexpr bool kPooling = true;
-#endif
+constexpr bool kPooling = !kAddressSanitizer;
 
 struct FreeBlock {
   FreeBlock* next;

@@ -10,21 +10,13 @@
 #include <mutex>
 #include <new>
 
+#include "engine/core/sanitizer.hpp"
+
 namespace engine::detail {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kKeeping = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kKeeping = false;
-#else
-constexpr bool kKeeping = true;
-#endif
-#else
-constexpr bool kKeeping = true;
-#endif
+constexpr bool kKeeping = !kAddressSanitizer;
 
 constexpr std::size_t kGrain = 16;
 // Bullet's frequent blocks (pair caches, algorithm and manifold lists, tree nodes, proxies)
