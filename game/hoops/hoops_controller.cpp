@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
@@ -18,6 +17,7 @@
 #include "game/hoops/hoop.hpp"
 #include "game/player/player_model.hpp"
 #include "game/utility/prop_variations.hpp"
+#include "game/utility/seeded_random.hpp"
 #include "game/utility/utils.hpp"
 
 namespace game {
@@ -216,20 +216,8 @@ HoopsRotationPoint* HoopsController::selectRotationPointAddTo() const {
   HoopsRotationPoint* spine = _spinePoint.RotationPoint.get();
   if (spine && spine->HoopsCount() < _spinePoint.MaxHoops) return spine;
   // A fresh generator each time, so that the draw never disturbs the game's own random
-  // sequence; started from the run's seed and the draw's number, so that a run (a replay, a
-  // seed played again) picks the same hands in the same order. Drawn by rejection, which the
-  // standard library's distributions do differently from one library to another.
-  std::mt19937 rng(engine::Random::seed() ^ (0x9E3779B9u * ++_rotationPointDraws));
-  auto draw = [&rng](int lo, int hi) {
-    if (hi <= lo) return lo;
-    const auto span = static_cast<uint32_t>(hi - lo);
-    const uint32_t limit = 0xFFFFFFFFu - (0xFFFFFFFFu % span + 1) % span;
-    uint32_t x;
-    do {
-      x = static_cast<uint32_t>(rng());
-    } while (x > limit);
-    return lo + static_cast<int>(x % span);
-  };
+  // sequence, and the same hands in the same order when a run is played again.
+  auto draw = SeededRandom::forDraw(++_rotationPointDraws);
   for (const HoopsRotationPointData& data : shuffle(_hoopsRotationPoints, draw)) {
     HoopsRotationPoint* point = data.RotationPoint.get();
     if (point && point->HoopsCount() < data.MaxHoops) return point;

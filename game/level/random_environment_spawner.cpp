@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <random>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
@@ -13,6 +12,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "engine/data/type_registry.hpp"
+#include "game/utility/seeded_random.hpp"
 #include "game/utility/utils.hpp"
 
 namespace game {
@@ -20,12 +20,6 @@ namespace game {
 namespace {
 
 std::string levelKey(int buildIndex) { return fmt::format("Level_{0}", buildIndex); }
-
-// The shuffle takes an integer draw in [lo, hi); a standard generator gives one.
-struct SystemRandom {
-  std::mt19937 engine;
-  int operator()(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(engine); }
-};
 
 }  // namespace
 
@@ -111,7 +105,9 @@ void RandomEnvironmentSpawner::fillEnvironmentData() {
   const int levels = engine::SceneManager::sceneCountInBuildSettings();
 
   int count = drawCount(pointCount);
-  SystemRandom rng{std::mt19937(std::random_device{}())};
+  // The first level's order comes from the run's seed, so that the same seed deals the same
+  // props; the later ones from seeds drawn off the game's own sequence.
+  auto rng = SeededRandom::forDraw(++_fillDraws);
   auto order = shuffle(points, rng);
   for (int level = 1; level < levels; ++level) {
     EnvironmentSettingsData layout;
@@ -128,7 +124,7 @@ void RandomEnvironmentSpawner::fillEnvironmentData() {
 
     count = drawCount(pointCount);
     int seed = engine::Random::range(0, 100);
-    rng = SystemRandom{std::mt19937(static_cast<uint32_t>(seed))};
+    rng = SeededRandom(static_cast<uint32_t>(seed));
     order = shuffle(points, rng);
   }
   settings->Data = std::move(data);

@@ -4,6 +4,7 @@
 // level's; an empty layout makes the spawner deal a fresh one for every level.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -44,6 +45,7 @@ class RandomEnvironmentSpawner : public engine::Component {
   engine::Ref<engine::Transform> _spawnPointsHolder;
   float _gizmoRadius = 1.0f;
   engine::Color _gizmoColor{1, 1, 1, 1};
+  uint32_t _fillDraws = 0;
 };
 
 }  // namespace game

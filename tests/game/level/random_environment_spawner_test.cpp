@@ -138,6 +138,30 @@ TEST_F(SpawnerTest, DefaultsDealThreeOrFourPropsOnDistinctPointsAndFewerWithFewe
   }
 }
 
+TEST_F(SpawnerTest, OneSeedDealsTheSameLayoutsAndPropsInEveryRun) {
+  levels.scenes[1] = level(10);
+  // A dealt layout, its props, and every level's layout in the asset.
+  auto run = [&](uint32_t seed) {
+    engine::Random::initState(seed);
+    (*settings->Data)["Level_1"] = {};
+    load(1);
+    std::vector<std::vector<int>> dealt;
+    for (const auto& [key, layout] : *settings->Data) {
+      dealt.push_back(layout.spawnPoints);
+      dealt.push_back(layout.spawnPrefabs);
+    }
+    return std::make_pair(dealt, props());
+  };
+  std::set<std::vector<std::vector<int>>> bySeed;
+  for (uint32_t seed : {7u, 8u, 9u}) {
+    SCOPED_TRACE(seed);
+    const auto first = run(seed);
+    EXPECT_EQ(run(seed), first) << "the same seed deals the same again";
+    bySeed.insert(first.first);
+  }
+  EXPECT_GT(bySeed.size(), 1u) << "the deal follows the seed";
+}
+
 TEST_F(SpawnerTest, AHolderWithoutPointsRefillsAtEveryCreationAndSpawnsNothing) {
   levels.scenes[1] = level(0);
   // A layout naming a point the holder lacks is refused by name.
