@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/data/type_registry.hpp"
+#include "engine/math/color.hpp"
 
 namespace engine::detail::codec {
 
@@ -35,13 +36,6 @@ const char* jsonKind(const Json& j) {
 
 [[noreturn]] void expected(const char* what, const Json& j) {
   throw DataError(fmt::format("expected {}, not {}", what, jsonKind(j)));
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 }  // namespace
 
@@ -136,16 +130,12 @@ Json writeRotation(const Quaternion& q) {
 void readColor(const Json& j, float out[4]) {
   if (j.is_string()) {
     const std::string s = j.get<std::string>();
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') {
-      throw DataError(fmt::format("colour \"{}\": expected \"#rrggbb\" or \"#rrggbbaa\"", s));
+    const std::optional<Color> c = parseHexColor(s);
+    if (!c) {
+      throw DataError(
+          fmt::format("colour \"{}\": expected \"#rgb\", \"#rrggbb\" or \"#rrggbbaa\"", s));
     }
-    out[3] = 1.0f;
-    for (size_t i = 0; i < (s.size() - 1) / 2; ++i) {
-      int hi = hexDigit(s[1 + 2 * i]);
-      int lo = hexDigit(s[2 + 2 * i]);
-      if (hi < 0 || lo < 0) throw DataError(fmt::format("colour \"{}\": not a hex digit", s));
-      out[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
+    for (int i = 0; i < 4; ++i) out[i] = (*c)[i];
     return;
   }
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
-#include "engine/render/color.hpp"
+#include "engine/math/color.hpp"
 #include "engine/render/ray.hpp"
 
 namespace engine {

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "engine/core/component.hpp"
+#include "engine/math/color.hpp"
 #include "engine/math/math.hpp"
-#include "engine/render/color.hpp"
 
 namespace engine {
 

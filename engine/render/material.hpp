@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/render/color.hpp"
+#include "engine/math/color.hpp"
 #include "engine/render/texture.hpp"
 
 namespace engine {

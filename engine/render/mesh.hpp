@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/math/bounds.hpp"
-#include "engine/render/color.hpp"
+#include "engine/math/color.hpp"
 #include "engine/render/gpu_resource.hpp"
 
 namespace engine {

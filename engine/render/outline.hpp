@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
-#include "engine/render/color.hpp"
+#include "engine/math/color.hpp"
 
 namespace engine {
 

@@ -13,7 +13,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/math/bounds.hpp"
-#include "engine/render/color.hpp"
+#include "engine/math/color.hpp"
 
 namespace engine {
 

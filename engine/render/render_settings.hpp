@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/render/color.hpp"
+#include "engine/math/color.hpp"
 #include "engine/render/material.hpp"
 
 namespace engine {

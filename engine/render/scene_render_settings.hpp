@@ -7,7 +7,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 #include "engine/data/asset_ref.hpp"
-#include "engine/render/color.hpp"
+#include "engine/math/color.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/render_settings.hpp"

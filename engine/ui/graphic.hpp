@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/core/component.hpp"
-#include "engine/render/color.hpp"
+#include "engine/math/color.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_mesh.hpp"
 

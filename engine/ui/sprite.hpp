@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/color.hpp"
+#include "engine/math/color.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/rect.hpp"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/color.hpp"
+#include "engine/math/color.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace engine {

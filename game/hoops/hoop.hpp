@@ -9,7 +9,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 #include "engine/data/component_macro.hpp"
-#include "engine/render/color.hpp"
+#include "engine/math/color.hpp"
 
 namespace engine {
 class BoxCollider;

@@ -11,7 +11,7 @@
 #include "engine/core/object.hpp"
 #include "engine/data/asset_ref.hpp"
 #include "engine/data/component_macro.hpp"
-#include "engine/render/color.hpp"
+#include "engine/math/color.hpp"
 #include "game/level/environment_settings.hpp"
 
 namespace engine {

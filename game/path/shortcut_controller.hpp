@@ -9,8 +9,8 @@
 #include "engine/core/object.hpp"
 #include "engine/data/asset_ref.hpp"
 #include "engine/data/component_macro.hpp"
+#include "engine/math/color.hpp"
 #include "engine/math/math.hpp"
-#include "engine/render/color.hpp"
 
 namespace engine {
 class BoxCollider;

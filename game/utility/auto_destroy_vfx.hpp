@@ -7,7 +7,7 @@
 #include "engine/core/object.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/data/component_macro.hpp"
-#include "engine/render/color.hpp"
+#include "engine/math/color.hpp"
 
 namespace engine {
 class ParticleSystem;

@@ -8,8 +8,8 @@
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 #include "engine/data/component_macro.hpp"
+#include "engine/math/color.hpp"
 #include "engine/math/math.hpp"
-#include "engine/render/color.hpp"
 
 namespace engine {
 class Outline;

@@ -12,8 +12,8 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/math/color.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/render/color.hpp"
 #include "engine/render/gl_renderer.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh_filter.hpp"

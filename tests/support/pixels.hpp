@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "engine/math/color.hpp"
 #include "engine/math/math.hpp"
-#include "engine/render/color.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace engine::test {

@@ -125,6 +125,9 @@ TEST_F(SceneLoaderTest, MalformedScenesAreRefusedWithTheFileTheObjectAndTheField
       {"bad colour",
        R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"_tint": "#12345"}}]}]})",
        {"test.json: /A: field \"_tint\": colour \"#12345\""}},
+      {"colour with a letter that is not a hex digit",
+       R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"_tint": "#ff88zz"}}]}]})",
+       {"test.json: /A: field \"_tint\": colour \"#ff88zz\": expected \"#rgb\""}},
       {"unknown enum value",
        R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"_mood": "Happy"}}]}]})",
        {"test.json: /A: field \"_mood\": Mood has no value \"Happy\""}},
@@ -196,7 +199,8 @@ TEST_F(SceneLoaderTest, ABadSceneLeavesTheRunningOneAndWritesAnErrorEvent) {
   std::string error;
   ASSERT_TRUE(installDataLayer(dir, error)) << error;
   std::vector<std::string> errors;
-  int id = EventLog::addListener([&](const EventLine& entry) { const Json& e = entry.json();
+  int id = EventLog::addListener([&](const EventLine& entry) {
+    const Json& e = entry.json();
     if (e.value("event", "") == "error") errors.push_back(e.value("message", ""));
   });
 

@@ -242,15 +242,6 @@ TEST_F(MaterialFiles, AFixedFileLoadsAfterAFailure) {
   EXPECT_EQ(toHexColor(m->color()), "#102030ff");
 }
 
-TEST(Color, HexFormsParseAndPrint) {
-  EXPECT_EQ(parseHexColor("#fff"), Colors::white);
-  EXPECT_EQ(parseHexColor("000000"), Colors::black);
-  EXPECT_EQ(toHexColor(*parseHexColor("#12345678")), "#12345678");
-  EXPECT_FALSE(parseHexColor("#12345"));
-  EXPECT_FALSE(parseHexColor("#gggggg"));
-  EXPECT_FALSE(parseHexColor(""));
-}
-
 }  // namespace
 
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Colour parsing and formatting.
-#include "engine/render/color.hpp"
+#include "engine/math/color.hpp"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Colours as the game writes them: RGBA floats in [0, 1], in display (gamma) space, and the
-// "#rrggbb" / "#rrggbbaa" text form that asset files use.
+// "#rrggbb" / "#rrggbbaa" text form that every asset file (scenes, materials, sprites) uses.
 #pragma once
 
 #include <optional>
