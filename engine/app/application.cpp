@@ -16,6 +16,7 @@
 #include "engine/app/graphics_settings.hpp"
 #include "engine/app/level_watcher.hpp"
 #include "engine/app/paths.hpp"
+#include "engine/app/replay_options.hpp"
 #include "engine/app/type_registration.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_module.hpp"
@@ -179,7 +180,6 @@ struct Application::State {
 
   std::optional<int> readCommandLine();
   std::optional<int> openInputs();
-  std::optional<int> takeRecording();
   void watchSoundBank();
   void writeRecording();
   std::optional<int> openWindow();
@@ -244,8 +244,12 @@ std::optional<int> Application::State::openInputs() {
     std::string error;
     script = InputScript::load(options.inputScript, error, hooks.scriptMarks);
     if (!script) return report(kExitBadInput, error);
-    if (script->recording()) {
-      if (auto exit = takeRecording()) return exit;
+    if (const std::optional<RecordingHeader>& recording = script->recording()) {
+      std::optional<AppOptions> replayed =
+          replayOptions(*recording, options.inputScript, args, options, hooks.options, error);
+      if (!replayed) return report(kExitBadInput, error);
+      options = *replayed;
+      replay = recording;
     }
   }
   if (replay && replay->sdkConfig) {
@@ -324,78 +328,6 @@ std::optional<int> Application::State::openInputs() {
   return std::nullopt;
 }
 
-// A recording sets the run's options itself: they are checked like the command line's (the
-// file comes from another machine), and only options that shape the run are taken from it,
-// never one that names a file or folder.
-std::optional<int> Application::State::takeRecording() {
-  const RecordingHeader& rec = *script->recording();
-  const std::string& file = options.inputScript;
-  if (rec.build != buildId()) {
-    if (!options.forceReplay) {
-      return report(kExitBadInput,
-                    fmt::format("{}: recorded by build {}, and this is build {}; replay it with "
-                                "the build that made it, or give --force-replay",
-                                file, rec.build, buildId()));
-    }
-    Log::warn(
-        "{}: recorded by build {}, replayed by build {} (--force-replay): the run may "
-        "differ",
-        file, rec.build, buildId());
-  }
-  std::vector<std::string> allowed = engineRunOptions();
-  bool needsOwnData = false;
-  for (const GameOption& g : hooks.options) {
-    if (g.shapesRun) allowed.push_back(g.name);
-  }
-  for (const std::string& word : rec.options) {
-    if (word.rfind("--", 0) != 0) continue;
-    std::string name = word.substr(0, word.find('='));
-    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
-      std::string names;
-      for (const auto& a : allowed) names += (names.empty() ? "" : ", ") + a;
-      return report(kExitBadInput,
-                    fmt::format("{}: \"recording\": \"options\": {} is not an option a "
-                                "recording may set (only {})",
-                                file, name, names));
-    }
-    for (const GameOption& g : hooks.options) needsOwnData |= g.name == name && g.writesSavedData;
-  }
-  ParseResult recorded = parseOptions(rec.options, hooks.options);
-  if (!recorded.options) {
-    return report(kExitBadInput,
-                  fmt::format("{}: \"recording\": \"options\": {}", file, recorded.error));
-  }
-  for (const std::string& word : options.runArgs) {
-    if (word.rfind("--", 0) == 0) {
-      return report(kExitBadInput,
-                    fmt::format("option {}: {} is a recording, which sets the run's options "
-                                "itself; leave {} out to replay it",
-                                word, file, word));
-    }
-  }
-  // A recording without advert settings was made with the defaults.
-  if (!options.sdkConfig.empty()) {
-    return report(kExitBadInput,
-                  fmt::format("option --sdk-config: {} is a recording, which carries its own "
-                              "advert settings; leave --sdk-config out to replay it",
-                              file));
-  }
-  if (needsOwnData && options.dataDir.empty()) {
-    return report(kExitBadInput,
-                  fmt::format("{}: the recorded run reset the saved progress; replay it with "
-                              "--data-dir DIR (a folder of its own), so that yours is kept",
-                              file));
-  }
-  std::vector<std::string> combined = args;
-  combined.insert(combined.end(), rec.options.begin(), rec.options.end());
-  ParseResult all = parseOptions(combined, hooks.options);
-  if (!all.options) return report(kExitBadInput, all.error);
-  options = *all.options;
-  if (!options.frames) options.frames = rec.frames;
-  replay = rec;
-  return std::nullopt;
-}
-
 // An edited sound is heard the next time it plays: the bank is read, checked and rendered
 // again in place of the old one, which stays when the edit is refused.
 void Application::State::watchSoundBank() {
@@ -413,26 +345,13 @@ void Application::State::watchSoundBank() {
   });
 }
 
-// Written once the run is over, with the frames it lasted, so that its replay stops where
-// the session did.
+// Written once the run is over, with the frames it lasted.
 void Application::State::writeRecording() {
-  RecordingHeader header;
-  header.build = buildId();
-  header.options = options.runArgs;
-  if (std::find(header.options.begin(), header.options.end(), "--seed") == header.options.end()) {
-    header.options.insert(header.options.begin(), {"--seed", std::to_string(options.seed)});
-  }
-  // A generator that the run made by default (a window's demo) is named, so that a replay,
-  // in a window or not, makes it again.
-  const std::vector<std::string>& words = generatorReplayOptions;
-  if (!words.empty() && std::find(header.options.begin(), header.options.end(), words.front()) ==
-                            header.options.end()) {
-    header.options.insert(header.options.end(), words.begin(), words.end());
-  }
-  header.frames = frame;
-  header.sdkConfig = sdkConfigText;
   std::string error;
-  if (!recorder->write(options.record, header, error)) status = report(kExitFailure, error);
+  if (!recorder->write(options.record,
+                       recordingOf(options, generatorReplayOptions, frame, sdkConfigText), error)) {
+    status = report(kExitFailure, error);
+  }
 }
 
 std::optional<int> Application::State::openWindow() {
