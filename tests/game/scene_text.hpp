@@ -14,10 +14,22 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/scene_manager.hpp"
+#include "engine/data/layer_names.hpp"
+#include "engine/data/resources.hpp"
 #include "engine/data/scene_loader.hpp"
 #include "game/game_registration.hpp"
 
 namespace game::test {
+
+// The game's layer table, which its templates name.
+inline void useGameLayers() {
+  engine::LayerNames layers;
+  std::string error;
+  if (!layers.loadFile(engine::Resources::assetsDirectory() / "layers.json", error)) {
+    ADD_FAILURE() << error;
+  }
+  engine::LayerNames::current() = layers;
+}
 
 inline bool buildSceneText(const std::string& text,
                            std::vector<std::unique_ptr<engine::GameObject>>& roots,

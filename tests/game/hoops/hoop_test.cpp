@@ -20,7 +20,7 @@ struct HoopTest : ::testing::Test {
     world.engine().addModule<engine::TweenModule>();
     engine::registerEngineTypes();
     game::registerGameTypes();
-    hoops_test::useGameLayers();
+    game::test::useGameLayers();
   }
   std::shared_ptr<engine::Prefab> hoopTemplate() {
     auto prefab = engine::Resources::load("prefabs/hoop");

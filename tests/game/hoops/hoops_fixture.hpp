@@ -11,7 +11,6 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene_manager.hpp"
-#include "engine/data/layer_names.hpp"
 #include "engine/data/resources.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/render_registration.hpp"
@@ -22,16 +21,6 @@
 #include "tests/support/test_world.hpp"
 
 namespace hoops_test {
-
-// The game's layer table, which the hoop template names.
-inline void useGameLayers() {
-  engine::LayerNames layers;
-  std::string error;
-  if (!layers.loadFile(engine::Resources::assetsDirectory() / "layers.json", error)) {
-    ADD_FAILURE() << error;
-  }
-  engine::LayerNames::current() = layers;
-}
 
 struct Capacities {
   int spine = 3;
@@ -53,7 +42,7 @@ struct Carrier {
     world.engine().addModule<engine::PhysicsWorld>();
     world.engine().addModule<engine::TweenModule>();
     engine::registerRenderTypes();
-    useGameLayers();
+    game::test::useGameLayers();
     auto pointObject = [&](const char* name, int id) {
       return std::string(R"({"name": ")") + name + R"(", "id": )" + std::to_string(id) +
              R"(, "components": [{"type": "HoopsRotationPoint", "fields": {"_rotator": {"ref": )" +

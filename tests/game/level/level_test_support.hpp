@@ -9,11 +9,11 @@
 #include <string>
 
 #include "engine/core/scene_manager.hpp"
-#include "engine/data/layer_names.hpp"
 #include "engine/data/resources.hpp"
 #include "engine/data/scene_loader.hpp"
 #include "engine/render/render_registration.hpp"
 #include "game/game_registration.hpp"
+#include "tests/game/scene_text.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace level_test {
@@ -25,11 +25,7 @@ struct Levels {
     engine::registerRenderTypes();
     game::registerGameTypes();
     // The props' layers come from the game's layer table.
-    engine::LayerNames layers;
-    std::string layerError;
-    if (layers.loadFile(engine::Resources::assetsDirectory() / "layers.json", layerError)) {
-      engine::LayerNames::current() = layers;
-    }
+    game::test::useGameLayers();
     std::vector<engine::SceneInfo> list{{"Main", ""}};
     for (int i = 1; i <= levels; ++i) list.push_back({"Level_" + std::to_string(i), ""});
     engine::SceneManager::setBuildList(list);

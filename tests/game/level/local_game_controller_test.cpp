@@ -159,7 +159,7 @@ TEST_F(LocalGameControllerTest, StartingTheLevelStartsItsCharacter) {
   world.engine().addModule<engine::PhysicsWorld>();
   world.engine().addModule<engine::TweenModule>();
   engine::registerEngineTypes();
-  player_test::useGameLayers();
+  game::test::useGameLayers();
   levels.scenes[1] = player_test::trackScene(R"({"name": "Level", "components": [
       {"type": "LocalGameController", "fields": {"_startAutomatically": true}}]})");
   ASSERT_TRUE(engine::SceneManager::loadSceneNow(1));

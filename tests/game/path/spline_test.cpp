@@ -193,7 +193,7 @@ TEST(TrackScene, TheRoadGetsOneColliderOfThisBuildThatTheCharacterRunsOn) {
 
 TEST(TrackScene, ABorderWithoutATrackSaysSoAndBuildsNothing) {
   engine::test::TestWorld world;
-  player_test::useGameLayers();
+  game::test::useGameLayers();
   engine::test::LogCapture log;
   ASSERT_EQ(game::test::loadSceneText(
                 R"({"objects": [{"prefab": "prefabs/track/spline_border", "name": "Stray"}]})")

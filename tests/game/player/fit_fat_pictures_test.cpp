@@ -62,7 +62,7 @@ class DocsPictureFitFat : public ::testing::Test {
       window->swap();
     });
     engine::RenderSettings::reset();
-    player_test::useGameLayers();
+    game::test::useGameLayers();
   }
   void TearDown() override {
     world.reset();
@@ -100,7 +100,8 @@ TEST_F(DocsPictureFitFat, ThreeBodiesSideBySide) {
   std::string bodies;
   const char* shapes[] = {"fat", "thick", "fit"};
   for (int i = 0; i < 3; ++i) {
-    bodies += R"({"name": "Holder", "position": [)" + std::to_string(0.9f * static_cast<float>(i - 1)) +
+    bodies += R"({"name": "Holder", "position": [)" +
+              std::to_string(0.9f * static_cast<float>(i - 1)) +
               R"(, 0, 0], "rotation": [0, 200, 0], "children": [{"name": "Body", "components": [
                 {"type": "SkinBody", "fields": {"_shape": "Game/Player/Bodies/)" +
               shapes[i] + R"(", "_skinIndex": 0}}]}]},)";

@@ -13,7 +13,6 @@
 #include "engine/core/event_log.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene_manager.hpp"
-#include "engine/data/layer_names.hpp"
 #include "engine/data/resources.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -35,15 +34,6 @@ inline std::string feverCount(int count, float duration = 1.0f) {
   return R"({"path": "VisualHolder/FeverHoopHolder", "component": "PlayerFeverMode", "fields": {)"
          R"("_feverModeHoopsCount": )" +
          std::to_string(count) + R"(, "_feverModeDuration": )" + std::to_string(duration) + "}}";
-}
-
-inline void useGameLayers() {
-  engine::LayerNames layers;
-  std::string error;
-  if (!layers.loadFile(engine::Resources::assetsDirectory() / "layers.json", error)) {
-    ADD_FAILURE() << error;
-  }
-  engine::LayerNames::current() = layers;
 }
 
 // Ids 1 to 9 are the fixture's; `extra` may use any other and reach the track as {"ref": 2}
@@ -74,7 +64,7 @@ struct PlayerRun {
   explicit PlayerRun(const std::string& text = trackScene()) {
     world.engine().addModule<engine::PhysicsWorld>();
     world.engine().addModule<engine::TweenModule>();
-    useGameLayers();
+    game::test::useGameLayers();
     listener = engine::EventLog::addListener([this](const engine::EventLine& entry) {
       const engine::Json& j = entry.json();
       events.push_back(j);
