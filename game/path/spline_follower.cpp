@@ -79,14 +79,15 @@ void SplineFollower::anchor(bool remeasureOffset) {
   _pointOnPath = path.pointAtDistance(_splineDistance, _endOfSplineInstruction);
   const Vector3 ahead =
       path.pointAtDistance(_splineDistance + kDirectionProbe, _endOfSplineInstruction);
+  const Vector3 normal = engine::normalizeSafe(path.normalAtTime(_splineTime));
   if (remeasureOffset) {
-    // The side comes from world x alone, whatever way the path heads: the track runs
-    // away from the camera, so world x is the player's left and right.
+    // A positive offset is the track's right, as the drag and the borders have it: the side
+    // is the track's own here, not world x, which is the mirror of it on a track that
+    // heads back towards the camera's start.
     const Vector3 level{target.x, _pointOnPath.y, target.z};
     const float h = engine::magnitude(level - _pointOnPath);
-    _splineOffset = target.x - _pointOnPath.x >= 0.0f ? h : -h;
+    _splineOffset = glm::dot(level - _pointOnPath, normal) >= 0.0f ? h : -h;
   }
-  const Vector3 normal = engine::normalizeSafe(path.normalAtTime(_splineTime));
   _pointOnPathWithOffset = _pointOnPath + normal * _splineOffset;
   _splineDirection = engine::normalizeSafe(ahead - _pointOnPath);
   _splineDirectionWithOffset = _pointOnPathWithOffset - target;

@@ -29,20 +29,17 @@ void expectNear(const Vector3& actual, const Vector3& expected, float eps = kEps
   EXPECT_NEAR(actual.z, expected.z, eps);
 }
 
-// A straight track of 20 m heading +Z from the origin (normal +X), or -Z from (0, 0, 20).
+// A straight track of 20 m from `start` along `heading` (a unit vector on the ground); by
+// default heading +Z from the origin (normal +X).
 struct FollowerWorld {
   engine::test::TestWorld world;
   BezierPath* path = nullptr;
   GameObject* runner = nullptr;
   SplineFollower* follower = nullptr;
 
-  explicit FollowerWorld(bool headingNegativeZ = false) {
+  explicit FollowerWorld(Vector3 start = {0, 0, 0}, Vector3 heading = {0, 0, 1}) {
     path = &world.create("Track")->addComponent<BezierPath>();
-    if (headingNegativeZ) {
-      path->fromPoints({{0, 0, 20}, {0, 0, 10}, {0, 0, 0}}, false);
-    } else {
-      path->fromPoints({{0, 0, 0}, {0, 0, 10}, {0, 0, 20}}, false);
-    }
+    path->fromPoints({start, start + heading * 10.0f, start + heading * 20.0f}, false);
     runner = world.create("Runner");
     follower = &runner->addComponent<SplineFollower>();
     follower->setSpline(path);
@@ -132,47 +129,56 @@ TEST(SplineFollower, DirectionWithOffsetTurnsAtMostAtTheLerpSpeed) {
   expectNear(w.runner->transform().position(), {2, 0, 0}, 1e-4f);
 }
 
+// A target placed in the track's own frame: `side` metres to the right of travel, `along`
+// metres from the start, `height` above the track.
 struct SetPathCase {
-  bool headingNegativeZ;
-  Vector3 target;
-  float expectedOffset;
+  const char* name;
+  Vector3 start, heading;
+  float side, along, height;
 };
 
 class SplineFollowerSetPath : public ::testing::TestWithParam<SetPathCase> {};
 
-TEST_P(SplineFollowerSetPath, OffsetSideComesFromWorldX) {
+TEST_P(SplineFollowerSetPath, OffsetIsMeasuredToTheTracksRightWhicheverWayItHeads) {
   const SetPathCase c = GetParam();
-  FollowerWorld w(c.headingNegativeZ);
-  w.runner->transform().setPosition(c.target);
+  FollowerWorld w(c.start, c.heading);
+  const Vector3 right = glm::normalize(glm::cross(Vector3{0, 1, 0}, c.heading));
+  const Vector3 onTrack = c.start + c.heading * c.along;
+  const Vector3 target = onTrack + right * c.side + Vector3{0, c.height, 0};
+  w.runner->transform().setPosition(target);
   std::vector<BezierPath*> seen;
   w.follower->SplineInitializeEvent.add([&](BezierPath* p) { seen.push_back(p); });
   w.follower->setCanFollow(true);
   w.follower->setPath(w.path, false);
 
-  EXPECT_NEAR(w.follower->SplineOffset(), c.expectedOffset, kEps);
+  EXPECT_NEAR(w.follower->SplineOffset(), c.side, kEps);
   EXPECT_FALSE(w.follower->CanFollow());
   EXPECT_TRUE(w.follower->SplineInitialized());
   EXPECT_EQ(seen, std::vector<BezierPath*>{w.path});
-  expectNear(w.follower->pointOnPath(), {0, 0, c.target.z});
-  // The offset is applied along the path's normal (right of travel).
-  const float normalX = c.headingNegativeZ ? -1.0f : 1.0f;
-  expectNear(w.follower->pointOnPathWithOffset(), {normalX * c.expectedOffset, 0, c.target.z});
-  expectNear(w.follower->SplineDirection(), {0, 0, c.headingNegativeZ ? -1.0f : 1.0f});
+  expectNear(w.follower->pointOnPath(), onTrack);
+  // The offset guide point lies under the target: it starts where it was placed, not on
+  // the mirrored side.
+  expectNear(w.follower->pointOnPathWithOffset(), onTrack + right * c.side);
+  expectNear(w.follower->SplineDirection(), c.heading);
   // Set at once, no smoothing.
-  expectNear(w.follower->SplineDirectionWithOffset(),
-             w.follower->pointOnPathWithOffset() - c.target);
-  const float closest = c.headingNegativeZ ? 20.0f - c.target.z : c.target.z;
-  EXPECT_NEAR(w.follower->SplineTime(), closest / 20.0f, kEps);
+  expectNear(w.follower->SplineDirectionWithOffset(), w.follower->pointOnPathWithOffset() - target);
+  EXPECT_NEAR(w.follower->SplineTime(), c.along / 20.0f, kEps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, SplineFollowerSetPath,
-                         ::testing::Values(SetPathCase{false, {0, 0, 5}, 0.0f},
-                                           SetPathCase{false, {1.5f, 0, 5}, 1.5f},
-                                           SetPathCase{false, {-1.5f, 0, 8}, -1.5f},
-                                           SetPathCase{true, {-1.5f, 0, 8}, -1.5f},
-                                           SetPathCase{true, {2.0f, 0, 12}, 2.0f},
-                                           // Height above the track does not count.
-                                           SetPathCase{false, {1.0f, 3.0f, 4}, 1.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Headings, SplineFollowerSetPath,
+    ::testing::Values(SetPathCase{"CentreLine", {0, 0, 0}, {0, 0, 1}, 0.0f, 5, 0},
+                      SetPathCase{"PlusZRight", {0, 0, 0}, {0, 0, 1}, 1.5f, 5, 0},
+                      SetPathCase{"PlusZLeft", {0, 0, 0}, {0, 0, 1}, -1.5f, 8, 0},
+                      SetPathCase{"MinusZRight", {0, 0, 20}, {0, 0, -1}, 1.5f, 12, 0},
+                      SetPathCase{"MinusZLeft", {0, 0, 20}, {0, 0, -1}, -2.0f, 8, 0},
+                      SetPathCase{"PlusXRight", {-10, 0, 3}, {1, 0, 0}, 1.25f, 6, 0},
+                      SetPathCase{"PlusXLeft", {-10, 0, 3}, {1, 0, 0}, -1.25f, 6, 0},
+                      SetPathCase{"MinusXRight", {10, 0, -3}, {-1, 0, 0}, 0.75f, 14, 0},
+                      SetPathCase{"MinusXLeft", {10, 0, -3}, {-1, 0, 0}, -0.75f, 14, 0},
+                      // Height above the track does not count.
+                      SetPathCase{"Raised", {0, 0, 20}, {0, 0, -1}, 1.0f, 4, 3.0f}),
+    [](const ::testing::TestParamInfo<SetPathCase>& param) { return param.param.name; });
 
 TEST(SplineFollower, SetPathClearsTheEndedState) {
   FollowerWorld w;
