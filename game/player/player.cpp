@@ -348,16 +348,7 @@ void Player::changePlayerModel(int index) {
       if (_takeStoreModel) _skinIndex = index;
       setModelRotationSmoothing(false);
       model->transform().setRotation(engine::angleAxis(180.0f, engine::Vec3::up));
-      if (WalkerAnimatorController* movement = animation->MovementAnimator()) {
-        movement->manualInitialization(model->Animator());
-      }
-      if (PlayerAdditionalAnimatorController* additional = animation->AdditionalAnimator()) {
-        additional->manualInitialization(model->Animator(), this);
-        additional->activateInput(false);
-      }
-      if (PlayerKeyboardInput* input = PlayerInput()) {
-        input->setPlayerModel(&model->transform(), model->RotationSmoothing());
-      }
+      driveModel(*model, false);
     }
   }
   if (game::HoopsController* hoops = _hoopsController.get()) {
@@ -370,24 +361,28 @@ void Player::changePlayerModel(int index) {
 void Player::updateFitFatModel(game::PlayerModel* model) {
   if (!model) return;
   _playerModel = model;
+  // A body that arrives after a fall or the finish keeps the input off: switching it on
+  // would let a lying or finished character turn around.
+  driveModel(*model, true);
+  setModelRotationSmoothing(true);
+  if (game::HoopsController* hoops = _hoopsController.get()) hoops->connectTo(model);
+}
+
+void Player::driveModel(game::PlayerModel& model, bool keepInput) {
   if (PlayerAnimationController* animation = _animationController.get()) {
     if (WalkerAnimatorController* movement = animation->MovementAnimator()) {
-      movement->manualInitialization(model->Animator());
+      movement->manualInitialization(model.Animator());
     }
     if (PlayerAdditionalAnimatorController* additional = animation->AdditionalAnimator()) {
-      // A body that arrives after a fall or the finish keeps the input off: switching it on
-      // would let a lying or finished character turn around.
-      const bool input = additional->InputActive();
-      additional->manualInitialization(model->Animator(), this);
+      const bool input = keepInput && additional->InputActive();
+      additional->manualInitialization(model.Animator(), this);
       additional->activateInput(input);
     }
   }
-  setModelRotationSmoothing(true);
   // The steering turns the body that is worn.
   if (PlayerKeyboardInput* input = PlayerInput()) {
-    input->setPlayerModel(&model->transform(), model->RotationSmoothing());
+    input->setPlayerModel(&model.transform(), model.RotationSmoothing());
   }
-  if (game::HoopsController* hoops = _hoopsController.get()) hoops->connectTo(model);
 }
 
 // [SECTION] Start and end of the run

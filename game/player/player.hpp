@@ -132,6 +132,9 @@ class Player : public engine::Component {
   // The visual holder back on the character, and its position smoothing on or off.
   void resetVisualHolder(bool smoothing);
   void setModelRotationSmoothing(bool state) const;
+  // The worn body's animator drives the movement and action layers from now on, and the
+  // steering turns it; the action layer's input stays as it was (`keepInput`) or starts off.
+  void driveModel(game::PlayerModel& model, bool keepInput);
   void setWalker(bool state) const;
   void setTurnTowardsDirection(bool state) const;
   void groundSnap(bool logHit);
