@@ -306,8 +306,9 @@ struct GlRenderer::State {
   // draw's own blobs: its first draw left out whatever any blob marked.
   glm::ivec4 markedRect{0};
 
-  // Built-in shapes drawn with their coarse twins, and the triangles that saved this frame.
-  bool lowDetail = false;
+  // The radii on screen, in pixels, up to which the coarse twins stand in
+  // (GlRendererOptions::coarseShapePixels), and the triangles they saved this frame.
+  float coarsePixels[2] = {0, 0};
   size_t trianglesSaved = 0;
 
   // Pixels per world unit at one unit's distance from the current view's camera, along the
@@ -317,17 +318,14 @@ struct GlRenderer::State {
   // What a draw of `mesh` with world `bounds` draws: the same mesh, or its coarse twin when
   // the shape is small enough on screen for its facets not to show.
   const Mesh& detailOf(const Mesh& mesh, const Bounds& bounds) const {
-    if (!lowDetail) return mesh;
+    if (coarsePixels[0] <= 0) return mesh;
     const float away = glm::length(bounds.center - view.cameraPosition);
     const float radius = glm::length(bounds.extents);
-    if (away <= radius || radius * pixelsPerUnit > kLowDetailPixels * away) return mesh;
-    const int level = radius * pixelsPerUnit > kLowerDetailPixels * away ? 1 : 2;
+    if (away <= radius || radius * pixelsPerUnit > coarsePixels[0] * away) return mesh;
+    const int level = radius * pixelsPerUnit > coarsePixels[1] * away ? 1 : 2;
     const Mesh* low = Meshes::lowDetail(mesh, level);
     return low ? *low : mesh;
   }
-  // The radii on screen, in pixels, up to which the coarse twins stand in.
-  static constexpr float kLowDetailPixels = 90.0f;
-  static constexpr float kLowerDetailPixels = 24.0f;
 
   void beginCount(RenderPass pass) {
 #if !defined(__EMSCRIPTEN__)
@@ -612,7 +610,9 @@ void drawShadowMap(GlRenderer::State& s, const detail::ShadowMapView& map) {
   glUseProgram(s.shadowProgram);
   glUniformMatrix4fv(s.shu.lightViewProjection, 1, GL_FALSE,
                      glm::value_ptr(map.lightViewProjection));
+  s.beginCount(kPassShadowMap);
   for (const detail::DrawItem& item : map.casters) {
+    if (s.skips(kPassShadowMap)) break;
     // A built-in round shape casts with its coarse twin: at a map texel of several
     // centimetres its facets do not show, and the driver sets up far fewer triangles.
     const Mesh* low = Meshes::lowDetail(*item.mesh);
@@ -624,6 +624,7 @@ void drawShadowMap(GlRenderer::State& s, const detail::ShadowMapView& map) {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<size_t>(sub.indexStart) * 4));
   }
+  s.endCount(kPassShadowMap);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
@@ -737,6 +738,16 @@ void drawSky(GlRenderer::State& s, const detail::CameraView& v, const detail::Sc
 // The scene's views, drawn into the smoothing target, smoothed into `target` with their
 // depth: every pixel written, so `target` needs no clear.
 void smoothInto(GlRenderer::State& s, GLuint target, int w, int h) {
+  if (s.skips(kPassSmoothing)) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.smoothFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    s.viewFbo = target;
+    return;
+  }
+  s.beginCount(kPassSmoothing);
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, w, h);
   glEnable(GL_DEPTH_TEST);
@@ -755,6 +766,7 @@ void smoothInto(GlRenderer::State& s, GLuint target, int w, int h) {
   glBindTexture(GL_TEXTURE_2D, s.smoothColor);
   glBindVertexArray(s.emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  s.endCount(kPassSmoothing);
   // Neither stays bound: the next frame draws into them.
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE2);
@@ -1110,8 +1122,8 @@ void drawParticles(GlRenderer::State& s, const detail::CameraView& v,
 
 // [SECTION] Frame
 
-const char* const kRenderPassNames[kRenderPassCount] = {"opaque", "sky", "outlines", "transparent",
-                                                        "interface"};
+const char* const kRenderPassNames[kRenderPassCount] = {
+    "opaque", "sky", "outlines", "transparent", "interface", "shadows", "smoothing"};
 
 bool parseRenderPasses(std::string_view list, uint32_t& mask, std::string& error) {
   mask = 0;
@@ -1124,7 +1136,7 @@ bool parseRenderPasses(std::string_view list, uint32_t& mask, std::string& error
     if (found == std::end(kRenderPassNames)) {
       error = fmt::format(
           "no render pass is called \"{}\" (the passes: opaque, sky, outlines, "
-          "transparent, interface)",
+          "transparent, interface, shadows, smoothing)",
           name);
       return false;
     }
@@ -1137,10 +1149,18 @@ const PassFragments& GlRenderer::passFragments() const { return _state->fragment
 
 GlRendererOptions rendererOptionsFor(RenderQuality quality) {
   GlRendererOptions o;
+  // Where a coarse twin's outline lies within half a pixel of the full shape's (a circle of
+  // r pixels drawn with n sides is r (1 - cos(pi / n)) inside at most; the twins have 12 and
+  // 8 sides): the look is the same, but hoops far down the track and the finish's dancers
+  // were most of quality high's triangles, each a few pixels across.
+  o.coarseShapePixels[0] = 15.0f;
+  o.coarseShapePixels[1] = 6.5f;
   if (quality == RenderQuality::Low) {
     o.smoothEdges = false;
     o.shadows = ShadowQuality::Blob;
-    o.lowDetailMeshes = true;
+    // Flat-shaded, the coarse facets read as the game's low-poly look.
+    o.coarseShapePixels[0] = 90.0f;
+    o.coarseShapePixels[1] = 24.0f;
     o.blobStencil = true;
     o.skyAboveHorizon = true;
   }
@@ -1266,7 +1286,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
     glBindVertexArray(0);
   }
-  s.lowDetail = options.lowDetailMeshes;
+  s.coarsePixels[0] = std::max(options.coarseShapePixels[0], 0.0f);
+  s.coarsePixels[1] = std::clamp(options.coarseShapePixels[1], 0.0f, s.coarsePixels[0]);
 #if !defined(__EMSCRIPTEN__)
   if (options.countFragments) {
     s.count = true;

@@ -31,8 +31,10 @@ struct GlRendererOptions {
   // Taken only when the window's buffer has depth and stencil; readFrame then reads the
   // window's back buffer, which holds the frame only until it is swapped.
   bool drawToWindow = false;
-  // Draws the built-in round shapes with fewer segments (Meshes::lowDetail).
-  bool lowDetailMeshes = false;
+  // The built-in round shapes drawn with fewer segments (Meshes::lowDetail's first twin)
+  // where one is at most the first many pixels in radius on screen, and with the second twin
+  // under the second; zero keeps every shape whole.
+  float coarseShapePixels[2] = {0, 0};
   // Runs the blob loop only over the pixels a blob can reach, marked in the stencil first;
   // the rest of a surface under blobs is drawn without it. The frame is the same.
   bool blobStencil = false;
@@ -53,10 +55,14 @@ enum RenderPass : uint32_t {
   kPassOutlines = 1u << 2,
   kPassTransparent = 1u << 3,
   kPassInterface = 1u << 4,
+  // The casters' draws into the sun's shadow map (left out, the map is only cleared).
+  kPassShadowMap = 1u << 5,
+  // Quality high's edge smoothing over the finished scene (left out, the scene is copied).
+  kPassSmoothing = 1u << 6,
 };
-inline constexpr int kRenderPassCount = 5;
+inline constexpr int kRenderPassCount = 7;
 // The names of the passes, in bit order: "opaque", "sky", "outlines", "transparent",
-// "interface".
+// "interface", "shadows", "smoothing".
 extern const char* const kRenderPassNames[kRenderPassCount];
 // A comma-separated list of pass names as a mask; false with the name it does not know.
 bool parseRenderPasses(std::string_view list, uint32_t& mask, std::string& error);

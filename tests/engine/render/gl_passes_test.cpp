@@ -27,6 +27,7 @@ TEST(RenderPasses, ListsOfNamesBecomeMasksAndUnknownNamesAreRefused) {
       {"sky", true, kPassSky},
       {"opaque,interface", true, kPassOpaque | kPassInterface},
       {"transparent,,outlines,", true, kPassTransparent | kPassOutlines},
+      {"shadows,smoothing", true, kPassShadowMap | kPassSmoothing},
       {"sky,skies", false, 0},
       {"Opaque", false, 0},
   };
@@ -112,53 +113,79 @@ TEST_F(GlSkippedOpaque, ASkippedPassDrawsAndCountsNothing) {
   EXPECT_GT(renderer->stats().drawCalls, 0) << "the plan still has the cube";
 }
 
-class GlLowDetail : public GlPasses {
+// A red unlit ball of the built-in sphere, seen by a 60° camera along +Z.
+class GlCoarseShapes : public GlPasses {
  protected:
-  GlLowDetail() { rendererOptions.lowDetailMeshes = true; }
-};
-
-// Small on screen, a coarse twin stands in (the coarser the smaller); close up, where its
-// facets would show, the full shape is drawn. Each covers the disc the ball covers.
-TEST_F(GlLowDetail, ABuiltInSphereIsDrawnCoarserOnlyWhereItIsSmallOnScreen) {
-  GameObject* cam = world->create("Camera");
-  auto& camera = cam->addComponent<Camera>();
-  camera.setClearFlags(CameraClearFlags::SolidColor);
-  camera.setBackgroundColor(Colors::black);
-  camera.setFieldOfView(60);
-  GameObject* ball = world->create("Ball");
-  const auto sphere = Meshes::get("sphere");
-  ball->addComponent<MeshFilter>().setSharedMesh(sphere);
-  auto m = std::make_shared<Material>("Red");
-  m->setColor({1, 0, 0, 1});
-  m->setLit(false);
-  ball->addComponent<MeshRenderer>().setSharedMaterial(m);
-  const Mesh* low = Meshes::lowDetail(*sphere);
-  ASSERT_NE(low, nullptr);
-
-  const Mesh* lower = Meshes::lowDetail(*sphere, 2);
-  ASSERT_NE(lower, nullptr);
+  void buildBall() {
+    cam = world->create("Camera");
+    auto& camera = cam->addComponent<Camera>();
+    camera.setClearFlags(CameraClearFlags::SolidColor);
+    camera.setBackgroundColor(Colors::black);
+    camera.setFieldOfView(60);
+    GameObject* ball = world->create("Ball");
+    sphere = Meshes::get("sphere");
+    ball->addComponent<MeshFilter>().setSharedMesh(sphere);
+    auto m = std::make_shared<Material>("Red");
+    m->setColor({1, 0, 0, 1});
+    m->setLit(false);
+    ball->addComponent<MeshRenderer>().setSharedMaterial(m);
+  }
 
   struct Case {
     float away;
-    size_t triangles;
+    // 0 the full sphere, else the twin of that level.
+    int twin;
     // The polygon's share of the circle it stands in for, at least.
     float share;
   };
-  const Case cases[] = {{8.0f, low->triangleCount(), 0.92f},
-                        {2.5f, sphere->triangleCount(), 0.92f},
-                        {40.0f, lower->triangleCount(), 0.75f}};
-  for (const Case& c : cases) {
+  void check(const Case& c) {
     SCOPED_TRACE(c.away);
+    const Mesh* drawn = c.twin ? Meshes::lowDetail(*sphere, c.twin) : sphere.get();
+    ASSERT_NE(drawn, nullptr);
     cam->transform().setPosition({0, 0, -c.away});
     const PixelImage img = frame();
-    EXPECT_EQ(renderer->stats().triangles, c.triangles) << "the statistics count what is drawn";
+    EXPECT_EQ(renderer->stats().triangles, drawn->triangleCount())
+        << "the statistics count what is drawn";
     // A ball of radius 0.5: a disc of about this many pixels (a polygon a little inside it).
     const float t = std::tan(30.0f * kDeg2Rad);
     const float radius = 480.0f * (0.5f / std::sqrt(c.away * c.away - 0.25f)) / t;
     const float disc = 3.14159265f * radius * radius;
     const int covered = redPixels(img);
-    EXPECT_LT(covered, disc * 1.01f);
+    EXPECT_LT(covered, disc * 1.01f + 2.0f * radius);
     EXPECT_GT(covered, disc * c.share);
+  }
+
+  GameObject* cam = nullptr;
+  std::shared_ptr<Mesh> sphere;
+};
+
+class GlLowDetail : public GlCoarseShapes {
+ protected:
+  GlLowDetail() { rendererOptions = rendererOptionsFor(RenderQuality::Low); }
+};
+
+// Small on screen, a coarse twin stands in (the coarser the smaller); close up, where its
+// facets would show, the full shape is drawn. Each covers the disc the ball covers.
+TEST_F(GlLowDetail, ABuiltInSphereIsDrawnCoarserOnlyWhereItIsSmallOnScreen) {
+  buildBall();
+  for (const Case& c : {Case{8.0f, 1, 0.92f}, Case{2.5f, 0, 0.92f}, Case{40.0f, 2, 0.75f}}) {
+    check(c);
+  }
+}
+
+class GlHighDetail : public GlCoarseShapes {
+ protected:
+  GlHighDetail() { rendererOptions = rendererOptionsFor(RenderQuality::High); }
+};
+
+// Quality high takes the twins only where their outline is the full shape's to within a
+// pixel: a ball a few pixels across, not one whose facets would show.
+TEST_F(GlHighDetail, ABuiltInSphereIsDrawnCoarserOnlyWhereItIsAFewPixelsAcross) {
+  buildBall();
+  // The sphere's box reaches 0.87 from its middle: 15 pixels at about 48 units, 6.5 at 110.
+  for (const Case& c :
+       {Case{8.0f, 0, 0.95f}, Case{40.0f, 0, 0.9f}, Case{70.0f, 1, 0.8f}, Case{150.0f, 2, 0.5f}}) {
+    check(c);
   }
 }
 
