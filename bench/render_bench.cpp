@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <time.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -280,6 +281,58 @@ void BM_LevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrame)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// What one draw and one triangle cost the game's thread at quality low (where the software
+// renderer shades vertices and sets up triangles): `count` meshes of one kind in a grid far
+// enough away to cover few pixels, each its own material. Arg 0 picks the mesh (a cube of 12
+// triangles, a sphere of 256, one of 4,032), arg 1 the count; the slope over the count is a
+// draw's cost, the step between meshes at one count the triangles'.
+void BM_DrawCost(benchmark::State& state) {
+  const std::shared_ptr<Mesh> meshes[] = {MeshFactory::cube(), MeshFactory::sphere(0.5f, 16, 8),
+                                          MeshFactory::sphere(0.5f, 64, 32)};
+  const std::shared_ptr<Mesh>& mesh = meshes[state.range(0)];
+  const int count = static_cast<int>(state.range(1));
+  auto window = openWindow(state);
+  if (!window) return;
+  Screen::setSize(540, 960);
+  auto gl = createRenderer(state, rendererOptionsFor(RenderQuality::Low));
+  if (!gl) return;
+  GlRenderer* renderer = gl.get();
+  {
+    Engine engine;
+    drawInto(engine, std::move(gl), *window);
+    RenderSettings::reset();
+    GameObject* sun = GameObject::create("Sun");
+    sun->transform().setRotation(euler(50, -30, 0));
+    sun->addComponent<Light>();
+    GameObject* cam = GameObject::create("Camera");
+    cam->transform().setPositionAndRotation({0, 0, -60}, euler(0, 0, 0));
+    cam->addComponent<Camera>().setBackgroundColor({0.2f, 0.3f, 0.4f, 1});
+    for (int i = 0; i < count; ++i) {
+      const float x = static_cast<float>(i % 20) - 9.5f, y = static_cast<float>(i / 20) - 10.0f;
+      shape("Thing", mesh, {0.3f + 0.03f * static_cast<float>(i % 20), 0.6f, 0.4f, 1}, {x, y, 0},
+            Vector3(0.4f), ShadowCasting::Off);
+    }
+    engine.tick(1.0 / 60);
+    timespec t{};
+    auto threadMs = [&t] {
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+    };
+    const double c0 = threadMs();
+    for (auto _ : state) engine.tick(1.0 / 60);
+    const double frames =
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["mainCpuMs"] = (threadMs() - c0) / frames;
+    state.counters["draws"] = renderer->stats().drawCalls;
+    state.counters["triangles"] = static_cast<double>(renderer->stats().triangles);
+  }
+  RenderSettings::reset();
+}
+BENCHMARK(BM_DrawCost)
+    ->ArgsProduct({{0, 1, 2}, {40, 400}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -75,6 +75,16 @@ struct ParticleInstance {
   float color[4];
 };
 
+// One draw's own data, as the scene shader's instance attributes take it (kMeshVertex).
+struct MeshInstance {
+  float model[16];
+  float normal[9];
+  float tint[4];
+};
+// The attribute locations: the model matrix's four columns, the normal matrix's three, the
+// material's colour.
+constexpr GLuint kInstanceModel = 5, kInstanceNormal = 9, kInstanceTint = 12;
+
 // Flat-shaded meshes repeat a corner once per face; the outline must move all copies the
 // same way, or the hull tears open at the edges.
 std::vector<Vector3> weldedNormals(const Mesh& mesh) {
@@ -183,10 +193,10 @@ std::string meshFragmentSource(uint32_t features) {
 }
 
 struct MeshUniforms {
-  GLint model, viewProjection, normalMatrix, color, emission, texture, cameraPosition,
-      lightDirection, lightColor, ambient, shadowMap, shadowMatrix, shadowNormalOffset,
-      shadowMapTexel, shadowStrength, shadowDistance, blobCount, blobs, blobHeights, blobReach,
-      blobTop, edgeShade, ambientSky, ambientGround, fogColor, fogStart, fogEnd, fogDensity;
+  GLint viewProjection, emission, texture, cameraPosition, lightDirection, lightColor, ambient,
+      shadowMap, shadowMatrix, shadowNormalOffset, shadowMapTexel, shadowStrength, shadowDistance,
+      blobCount, blobs, blobHeights, blobReach, blobTop, edgeShade, ambientSky, ambientGround,
+      fogColor, fogStart, fogEnd, fogDensity;
 };
 
 // One compiled variant of the scene shader; `id` 0 when it failed to build.
@@ -198,6 +208,26 @@ struct MeshProgram {
   // The view and the set of its blobs (a bit each) whose blob uniforms it holds.
   uint64_t blobView = 0;
   uint32_t blobSet = 0;
+  // The edge shade and emission it holds (negative before the first).
+  float edgeShade = -1.0f;
+  Vector3 emission{-1.0f};
+};
+
+// A run of the view's draws that differ only in their instance data (MeshInstance), drawn
+// as one instanced draw; or, with `particles` set, one particle system.
+struct MeshBatch {
+  // The first draw of the run: its material's state stands for the run's.
+  const detail::DrawItem* item = nullptr;
+  // What is drawn: the item's mesh or its coarse twin, and the submesh of it.
+  const Mesh* mesh = nullptr;
+  int subMesh = 0;
+  uint32_t features = 0;
+  uint32_t blobs = 0;
+  float edgeShade = 0;
+  Vector3 emission{0.0f};
+  // The run's instances in the view's instance buffer.
+  uint32_t first = 0;
+  uint32_t count = 0;
 };
 
 // What every mesh of a view shares, kept to be uploaded into each variant the view uses.
@@ -264,6 +294,14 @@ struct GlRenderer::State {
   // copy only when somebody reads the frame.
   bool frameResolved = false;
   std::vector<Vertex> scratch;
+  // Every mesh draw's instance data for the view being drawn, uploaded once per view, and
+  // the view's opaque and transparent draws in runs.
+  GLuint instanceBuffer = 0;
+  std::vector<MeshInstance> meshInstances;
+  std::vector<MeshBatch> opaqueBatches;
+  std::vector<MeshBatch> transparentBatches;
+  // Draws that instancing folded into the draw before them, this frame.
+  int drawsSaved = 0;
   std::vector<ParticleInstance> instances;
   std::vector<ParticleInstance> sortedInstances;
   std::vector<std::pair<float, uint32_t>> particleOrder;
@@ -294,8 +332,6 @@ struct GlRenderer::State {
   // Quality low's sky: with fog, drawn only above the horizon over a clear to the fog colour.
   bool skyAboveHorizon = false;
   bool blobsMarked = false;
-  // Set while an opaque draw is drawn the second time, over the marked pixels.
-  bool drawingAgain = false;
   GLuint blobBoxProgram = 0, blobBoxVao = 0, blobBoxVbo = 0, blobBoxEbo = 0;
   GLint blobBoxViewProjection = -1;
   std::vector<Vector3> blobBoxCorners;
@@ -373,6 +409,7 @@ struct GlRenderer::State {
     glDeleteBuffers(1, &particleCorners);
     glDeleteBuffers(1, &particleInstances);
     glDeleteVertexArrays(1, &emptyVao);
+    glDeleteBuffers(1, &instanceBuffer);
     if (queries[0]) glDeleteQueries(2, queries);
     glDeleteProgram(blobBoxProgram);
     glDeleteVertexArrays(1, &blobBoxVao);
@@ -520,6 +557,12 @@ struct GlRenderer::State {
       attrib(2, 2, offsetof(Vertex, uv));
       attrib(3, 4, offsetof(Vertex, color));
       attrib(4, 3, offsetof(Vertex, smooth));
+      glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+      for (GLuint a = kInstanceModel; a <= kInstanceTint; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+      }
+      pointInstances(0);
       gpu = fresh.get();
       slot = std::move(fresh);
     }
@@ -551,6 +594,24 @@ struct GlRenderer::State {
                  mesh.indices().data(), GL_STATIC_DRAW);
     gpu->version = mesh.version();
     return gpu;
+  }
+
+  // The bound vertex array's instance attributes at instance `first` of instanceBuffer
+  // (bound to GL_ARRAY_BUFFER by the caller).
+  static void pointInstances(uint32_t first) {
+    const size_t base = static_cast<size_t>(first) * sizeof(MeshInstance);
+    auto at = [base](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+    constexpr auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+    for (GLuint c = 0; c < 4; ++c) {
+      glVertexAttribPointer(kInstanceModel + c, 4, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
+    }
+    for (GLuint c = 0; c < 3; ++c) {
+      glVertexAttribPointer(kInstanceNormal + c, 3, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(MeshInstance, normal) + c * 3 * sizeof(float)));
+    }
+    glVertexAttribPointer(kInstanceTint, 4, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(MeshInstance, tint)));
   }
 
   GLuint upload(const Texture& texture) {
@@ -791,33 +852,18 @@ MeshProgram* meshProgram(GlRenderer::State& s, uint32_t features) {
     return nullptr;
   }
   auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-  p.u = {u("uModel"),
-         u("uViewProjection"),
-         u("uNormalMatrix"),
-         u("uColor"),
-         u("uEmission"),
-         u("uTexture"),
-         u("uCameraPosition"),
-         u("uLightDirection"),
-         u("uLightColor"),
-         u("uAmbient"),
-         u("uShadowMap"),
-         u("uShadowMatrix"),
-         u("uShadowNormalOffset"),
-         u("uShadowMapTexel"),
-         u("uShadowStrength"),
-         u("uShadowDistance"),
-         u("uBlobCount"),
-         u("uBlobs"),
-         u("uBlobHeights"),
-         u("uBlobReach"),
-         u("uBlobTop"),
-         u("uEdgeShade"),
-         u("uAmbientSky"),
-         u("uAmbientGround"),
-         u("uFogColor"),
-         u("uFogStart"),
-         u("uFogEnd"),
+  p.u = {u("uViewProjection"), u("uEmission"),
+         u("uTexture"),        u("uCameraPosition"),
+         u("uLightDirection"), u("uLightColor"),
+         u("uAmbient"),        u("uShadowMap"),
+         u("uShadowMatrix"),   u("uShadowNormalOffset"),
+         u("uShadowMapTexel"), u("uShadowStrength"),
+         u("uShadowDistance"), u("uBlobCount"),
+         u("uBlobs"),          u("uBlobHeights"),
+         u("uBlobReach"),      u("uBlobTop"),
+         u("uEdgeShade"),      u("uAmbientSky"),
+         u("uAmbientGround"),  u("uFogColor"),
+         u("uFogStart"),       u("uFogEnd"),
          u("uFogDensity")};
   return &p;
 }
@@ -1019,6 +1065,63 @@ void markBlobReach(GlRenderer::State& s, const detail::CameraView& v) {
   s.blobsMarked = true;
 }
 
+MeshInstance instanceOf(const detail::DrawItem& item) {
+  MeshInstance in{};
+  std::memcpy(in.model, glm::value_ptr(item.model), sizeof in.model);
+  const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
+  std::memcpy(in.normal, glm::value_ptr(normal), sizeof in.normal);
+  const Color c = item.material->color();
+  in.tint[0] = c.r;
+  in.tint[1] = c.g;
+  in.tint[2] = c.b;
+  in.tint[3] = c.a;
+  return in;
+}
+
+// The view's draws of `items` in runs, their instance data added to s.meshInstances. A draw
+// joins the run before it when only its instance data differ, so the list's order, and with
+// it what the depth test and blending see, stays as it was.
+void batchDraws(GlRenderer::State& s, const std::vector<detail::DrawItem>& items,
+                std::vector<MeshBatch>& out) {
+  out.clear();
+  for (const detail::DrawItem& item : items) {
+    MeshBatch b;
+    b.item = &item;
+    if (item.particles) {
+      out.push_back(b);
+      continue;
+    }
+    const Material& m = *item.material;
+    b.mesh = &s.detailOf(*item.mesh, item.bounds);
+    // A coarse twin is one submesh, as the built-ins are.
+    b.subMesh = b.mesh == item.mesh ? item.subMesh : 0;
+    if (b.mesh != item.mesh) {
+      s.trianglesSaved +=
+          (item.mesh->subMesh(item.subMesh).indexCount - b.mesh->subMesh(0).indexCount) / 3;
+    }
+    b.features = meshFeatures(s, item, b.blobs);
+    b.edgeShade = clamp01(m.getFloat(Material::kEdgeShade, 0.0f));
+    b.emission = Vector3(m.emission());
+    b.first = static_cast<uint32_t>(s.meshInstances.size());
+    b.count = 1;
+    s.meshInstances.push_back(instanceOf(item));
+    if (!out.empty()) {
+      MeshBatch& run = out.back();
+      const detail::DrawItem& head = *run.item;
+      if (!head.particles && run.mesh == b.mesh && run.subMesh == b.subMesh &&
+          run.features == b.features && run.blobs == b.blobs && run.edgeShade == b.edgeShade &&
+          run.emission == b.emission && head.mirrored == item.mirrored &&
+          head.material->doubleSided() == m.doubleSided() &&
+          head.material->texture() == m.texture()) {
+        ++run.count;
+        ++s.drawsSaved;
+        continue;
+      }
+    }
+    out.push_back(b);
+  }
+}
+
 // Binds the variant for `features`, with the view's shared uniforms; null when it cannot be
 // built.
 MeshProgram* useMeshProgram(GlRenderer::State& s, uint32_t features) {
@@ -1189,6 +1292,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   s.skyProgram = link(kSkyVertex, kSkyFragment, error);
   if (!s.skyProgram) return nullptr;
   glGenVertexArrays(1, &s.emptyVao);
+  glGenBuffers(1, &s.instanceBuffer);
   s.outlineProgram = link(kOutlineVertex, kOutlineFragment, error);
   if (!s.outlineProgram) return nullptr;
   s.particleProgram = link(kParticleVertex, kParticleFragment, error);
@@ -1349,14 +1453,23 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
   glDepthFunc(GL_LEQUAL);
   prepareView(s, v, l, mapped);
 
-  auto drawWith = [&](const detail::DrawItem& item, uint32_t features, uint32_t blobs) {
-    const Material& m = *item.material;
+  s.meshInstances.clear();
+  if (!s.skips(kPassOpaque)) batchDraws(s, v.opaque, s.opaqueBatches);
+  if (!s.skips(kPassTransparent)) batchDraws(s, v.transparent, s.transparentBatches);
+  if (!s.meshInstances.empty()) {
+    // One upload for the view; each run points its vertex array at its own part.
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(s.meshInstances.size() * sizeof(MeshInstance)),
+                 s.meshInstances.data(), GL_STREAM_DRAW);
+  }
+
+  auto drawWith = [&](const MeshBatch& b, uint32_t features, uint32_t blobs) {
+    const Material& m = *b.item->material;
     MeshProgram* program = useMeshProgram(s, features);
     if (!program) return;
     if (features & kMeshBlobs) setBlobs(s, *program, blobs);
-    const MeshUniforms& u = program->u;
-    const Mesh& mesh = s.detailOf(*item.mesh, item.bounds);
-    GlMesh* gpu = s.upload(mesh);
+    GlMesh* gpu = s.upload(*b.mesh);
     if (m.doubleSided()) {
       glDisable(GL_CULL_FACE);
     } else {
@@ -1365,49 +1478,42 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
     }
     // The view's Z mirror makes front faces clockwise on screen; a mirroring model
     // matrix turns them back.
-    glFrontFace(item.mirrored ? GL_CCW : GL_CW);
-    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    if (u.normalMatrix >= 0) {
-      glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
-      glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+    glFrontFace(b.item->mirrored ? GL_CCW : GL_CW);
+    if (program->u.edgeShade >= 0 && program->edgeShade != b.edgeShade) {
+      glUniform1f(program->u.edgeShade, b.edgeShade);
+      program->edgeShade = b.edgeShade;
     }
-    glUniform4fv(u.color, 1, glm::value_ptr(m.color()));
-    Color e = m.emission();
-    glUniform3f(u.emission, e.r, e.g, e.b);
-    if (u.edgeShade >= 0) {
-      glUniform1f(u.edgeShade, clamp01(m.getFloat(Material::kEdgeShade, 0.0f)));
+    // Uniforms change only where their values do (see kMeshVertex).
+    if (program->emission != b.emission) {
+      glUniform3fv(program->u.emission, 1, glm::value_ptr(b.emission));
+      program->emission = b.emission;
     }
     if (m.texture()) glBindTexture(GL_TEXTURE_2D, s.upload(*m.texture()));
     glBindVertexArray(gpu->vao);
-    // A coarse twin is one submesh, as the built-ins are.
-    const SubMesh& sub = &mesh == item.mesh ? mesh.subMesh(item.subMesh) : mesh.subMesh(0);
-    if (&mesh != item.mesh && !s.drawingAgain) {
-      s.trianglesSaved += (item.mesh->subMesh(item.subMesh).indexCount - sub.indexCount) / 3;
-    }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<size_t>(sub.indexStart) * 4));
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer);
+    GlRenderer::State::pointInstances(b.first);
+    const SubMesh& sub = b.mesh->subMesh(b.subMesh);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(static_cast<size_t>(sub.indexStart) * 4),
+                            static_cast<GLsizei>(b.count));
   };
 
   // An opaque surface under blobs is drawn in two parts split by the blobs' stencil mark:
   // without the blob loop where no blob can reach, with it only over the marked pixels.
-  auto draw = [&](const detail::DrawItem& item, bool opaque) {
-    uint32_t blobs = 0;
-    const uint32_t features = meshFeatures(s, item, blobs);
-    if (!opaque || !s.blobsMarked || !(features & kMeshBlobs)) {
-      drawWith(item, features, blobs);
+  auto draw = [&](const MeshBatch& b, bool opaque) {
+    if (!opaque || !s.blobsMarked || !(b.features & kMeshBlobs)) {
+      drawWith(b, b.features, b.blobs);
       return;
     }
     glEnable(GL_STENCIL_TEST);
     glStencilMask(0);
     glStencilFunc(GL_EQUAL, 0, kBlobStencil);
-    drawWith(item, features & ~kMeshBlobs, 0);
+    drawWith(b, b.features & ~kMeshBlobs, 0);
     glStencilFunc(GL_EQUAL, kBlobStencil, kBlobStencil);
     const glm::ivec4& cut = s.markedRect;
     glEnable(GL_SCISSOR_TEST);
     glScissor(cut.x, cut.y, std::max(cut.z - cut.x, 0), std::max(cut.w - cut.y, 0));
-    s.drawingAgain = true;
-    drawWith(item, features, blobs);
-    s.drawingAgain = false;
+    drawWith(b, b.features, b.blobs);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glStencilMask(0xff);
@@ -1418,7 +1524,7 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
   if (!s.skips(kPassOpaque)) {
     s.beginCount(kPassOpaque);
     markBlobReach(s, v);
-    for (const auto& item : v.opaque) draw(item, true);
+    for (const MeshBatch& b : s.opaqueBatches) draw(b, true);
     s.endCount(kPassOpaque);
   }
   // The sky after the opaque meshes, behind them: only the pixels they left empty run its
@@ -1441,14 +1547,14 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
     // Keep destination alpha at 1 so the frame reads back opaque.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
-    for (const auto& item : v.transparent) {
-      if (item.particles) {
-        drawParticles(s, v, l, *item.particles);
+    for (const MeshBatch& b : s.transparentBatches) {
+      if (b.item->particles) {
+        drawParticles(s, v, l, *b.item->particles);
         // Back to the scene shader and blend for the next transparent mesh.
         s.mesh = nullptr;
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
       } else {
-        draw(item, false);
+        draw(b, false);
       }
     }
     glDepthMask(GL_TRUE);
@@ -1478,6 +1584,7 @@ void GlRenderer::renderFrame() {
   glStencilMask(0xff);
   if (s.count) s.fragments = PassFragments{true, s.countShaded};
   s.trianglesSaved = 0;
+  s.drawsSaved = 0;
   // No camera, or a first camera that keeps what is there: a black frame, as an empty scene
   // looks. Otherwise the first camera's clear is the only one (a full-screen clear of a
   // multisampled target is not free on a software renderer).
@@ -1529,6 +1636,7 @@ void GlRenderer::renderFrame() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   // The statistics count what was drawn.
   _plan.stats.triangles -= std::min(_plan.stats.triangles, s.trianglesSaved);
+  _plan.stats.drawCalls -= s.drawsSaved;
   s.haveFrame = true;
   s.frameResolved = s.direct || s.msaaFbo == 0;
   ++_frames;

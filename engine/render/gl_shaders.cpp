@@ -3,24 +3,32 @@
 
 namespace engine::detail::glsl {
 
+// What differs from one draw to the next (the model and normal matrices, the material's
+// colour) comes per instance from a buffer, not from uniforms: the software renderer pays
+// several microseconds at every draw after a uniform changed, and next to nothing for
+// attributes pointed elsewhere, so a run of draws of one mesh is one instanced draw. The
+// colour goes on flat: interpolated (with perspective) it would come out a hair off.
 const char* const kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
+layout(location = 5) in mat4 aModel;
+layout(location = 9) in mat3 aNormalMatrix;
+layout(location = 12) in vec4 aTint;
 uniform mat4 uViewProjection;
-uniform mat3 uNormalMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+flat out vec4 vTint;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = aModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
+  vNormal = aNormalMatrix * aNormal;
   vUv = aUv;
   vColor = aColor;
+  vTint = aTint;
   gl_Position = uViewProjection * world;
 }
 )";
@@ -50,7 +58,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-uniform vec4 uColor;
+flat in vec4 vTint;
 uniform vec3 uEmission;
 uniform float uEdgeShade;
 uniform sampler2D uTexture;
@@ -153,7 +161,7 @@ float blobShadow() {
 #endif
 
 void main() {
-  vec4 base = uColor * vColor;
+  vec4 base = vTint * vColor;
 #ifdef HR_TEXTURED
   base *= texture(uTexture, vUv);
 #endif
