@@ -111,8 +111,16 @@ void loadSounds(Audio& audio, SoundPreparation& prepared) {
   SoundPreparation::Result sounds = prepared.take();
   std::string error = std::move(sounds.error);
   if (sounds.bank && audio.load(*sounds.bank, std::move(sounds.sounds), error)) {
-    Log::info("Audio: {} sounds through the {} output", sounds.bank->sounds().size(),
-              audio.output().name());
+    const size_t count = sounds.bank->sounds().size();
+    if (audio.output().opening()) {
+      // The outcome follows in a line of its own once the opening is done.
+      Log::info(
+          "Audio: {} sounds loaded; the sound device is still opening, and they wait "
+          "for it",
+          count);
+    } else {
+      Log::info("Audio: {} sounds through the {} output", count, audio.output().name());
+    }
     return;
   }
   Log::error("{}", error);

@@ -171,6 +171,10 @@ void DeferredAudioOutput::settle() {
   }
   if (_current) {
     _state = State::Device;
+    Log::writeUnrecorded(LogLevel::Info,
+                         fmt::format("Audio: the sound device has opened; sounds play through "
+                                     "the {} output",
+                                     _current->name()));
   } else {
     Log::info("Audio: no sound device ({}); sounds are recorded only", _error);
     _current = std::make_unique<NullAudioOutput>(_sampleRate, _channels);

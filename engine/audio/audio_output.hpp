@@ -26,6 +26,8 @@ class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
   virtual std::string name() const = 0;
+  // Still being opened: what is played waits until it is open (or has failed).
+  virtual bool opening() const { return false; }
   virtual int sampleRate() const = 0;
   virtual int channels() const = 0;
   // Starts pulling frames from `mixer`, which must outlive the output's pulling (close()
@@ -63,10 +65,11 @@ class NullAudioOutput final : public AudioOutput {
 // that checks every tenth of a second. Until the opening is done nothing pulls the mixer:
 // what is played waits on its voice at its first sample and is heard whole once the device
 // starts, a few frames late. When no device opens, the null output takes over from then on.
-// The outcome is taken on the game's thread, by advance(); only a failure is logged (the
-// same line as a device that failed at once), so a run with a device writes the event log
-// of one that opened it before the first frame. Where there are no threads (the browser)
-// the opening runs inside the constructor.
+// The outcome is taken on the game's thread, by advance(), and logged there: a failure as
+// the same line as a device that failed at once, an opened device by a line kept out of the
+// event log, so that a run with a device writes the event log of one that opened it before
+// the first frame. Where there are no threads (the browser) the opening runs inside the
+// constructor.
 class DeferredAudioOutput final : public AudioOutput {
  public:
   // Returns the output, or null with the reason in `error`. Runs on the opening thread and
@@ -78,6 +81,7 @@ class DeferredAudioOutput final : public AudioOutput {
   ~DeferredAudioOutput() override;
 
   std::string name() const override;
+  bool opening() const override { return _state == State::Opening; }
   int sampleRate() const override { return _sampleRate; }
   int channels() const override { return _channels; }
   void start(Mixer& mixer) override { _mixer = &mixer; }

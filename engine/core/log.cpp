@@ -79,13 +79,19 @@ std::optional<LogLevel> logLevelFromName(std::string_view name) {
   return std::nullopt;
 }
 
-void Log::write(LogLevel level, std::string_view message) {
+void Log::write(LogLevel level, std::string_view message) { writeLine(level, message, true); }
+
+void Log::writeUnrecorded(LogLevel level, std::string_view message) {
+  writeLine(level, message, false);
+}
+
+void Log::writeLine(LogLevel level, std::string_view message, bool recorded) {
   LogState& s = state();
   if (level >= s.consoleLevel) s.console->log(toSpd(level), "{}", message);
   // A listener that logs must not recurse for ever.
   if (s.writing) return;
   s.writing = true;
-  EventLog::write("log", {{"level", logLevelName(level)}, {"message", message}});
+  if (recorded) EventLog::write("log", {{"level", logLevelName(level)}, {"message", message}});
   // In place, up to the count at the start: one added meanwhile first hears the next line,
   // and one removed meanwhile is only marked (its callable may be the one running).
   const size_t count = s.listeners.size();

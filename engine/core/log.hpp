@@ -23,6 +23,10 @@ class Log {
   using Listener = std::function<void(LogLevel, std::string_view)>;
 
   static void write(LogLevel level, std::string_view message);
+  // The same line kept out of the event log: for news whose moment the machine sets, not
+  // the game (a device that finished opening on a thread of its own), which would make two
+  // runs of one recording write different logs. Printed and heard by listeners as any line.
+  static void writeUnrecorded(LogLevel level, std::string_view message);
 
   template <class... Args>
   static void debug(fmt::format_string<Args...> f, Args&&... args) {
@@ -47,6 +51,9 @@ class Log {
   // A listener sees every line; returns an id for removeListener. Tests capture with it.
   static int addListener(Listener listener);
   static void removeListener(int id);
+
+ private:
+  static void writeLine(LogLevel level, std::string_view message, bool recorded);
 };
 
 }  // namespace engine

@@ -350,7 +350,11 @@ nlohmann::json maskHost(nlohmann::json line) {
   std::string m = line["message"];
   if (auto at = m.find(" starting ("); at != std::string::npos) m = m.substr(0, at) + " starting";
   if (m.rfind("Audio: ", 0) == 0) {
-    if (auto at = m.find(" through the "); at != std::string::npos) m = m.substr(0, at);
+    // "N sounds through the null output" headless, "N sounds loaded; the sound device is
+    // still opening ..." in a window.
+    for (const char* host : {" through the ", " loaded; "}) {
+      if (auto at = m.find(host); at != std::string::npos) m = m.substr(0, at);
+    }
   }
   line["message"] = m;
   return line;

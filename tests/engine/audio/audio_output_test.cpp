@@ -114,7 +114,9 @@ TEST(DeferredAudioOutput, SoundsPlayedWhileTheDeviceOpensAreHeardWholeOnceItDoes
   ASSERT_TRUE(audio.load(*beepBank(), error)) << error;
   EXPECT_EQ(output.name(), "sound device (opening)");
 
+  EXPECT_TRUE(output.opening());
   EventCapture sounds("sound");
+  EventCapture logged("log");
   LogCapture log;
   ASSERT_TRUE(audio.play("beep"));
   EXPECT_EQ(sounds.lines().size(), 1u) << "the event log hears it when it is asked for";
@@ -126,6 +128,7 @@ TEST(DeferredAudioOutput, SoundsPlayedWhileTheDeviceOpensAreHeardWholeOnceItDoes
   opening.gate.set_value();
   advanceUntilSettled(audio, output);
   EXPECT_EQ(output.state(), DeferredAudioOutput::State::Device);
+  EXPECT_FALSE(output.opening());
   EXPECT_EQ(output.name(), "recording");
   audio.advance(0.3);
   const std::vector<float>& clip = audio.samples("beep");
@@ -135,8 +138,13 @@ TEST(DeferredAudioOutput, SoundsPlayedWhileTheDeviceOpensAreHeardWholeOnceItDoes
   EXPECT_NEAR(opening.record.heard[1], clip[1], 1e-6f);
   EXPECT_EQ(audibleFrames(opening.record.heard), audibleFrames(clip));
   EXPECT_EQ(audio.mixer().activeVoices(), 0);
-  EXPECT_TRUE(log.lines().empty())
-      << "a device that opens says nothing: " << log.lines()[0].message;
+  // Said once, and kept out of the event log: the moment it opened is the machine's.
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].message,
+            "Audio: the sound device has opened; sounds play through the recording output");
+  EXPECT_TRUE(logged.lines().empty());
+  audio.advance(1.0);
+  EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST(DeferredAudioOutput, WithoutADeviceTheNullOutputTakesOverAndOneLineSaysWhy) {
