@@ -256,8 +256,11 @@ struct GlRenderer::State {
   GLuint outlineProgram = 0;
   GLuint particleProgram = 0;
   GLuint shadowProgram = 0;
-  GLuint smoothProgram = 0;
-  GLint smoothFrame = -1, smoothDepthMap = -1, smoothTexel = -1;
+  // The edge smoothing's two passes: marking the edges, then blending them.
+  struct SmoothProgram {
+    GLuint id = 0;
+    GLint frame = -1, texel = -1;
+  } smoothMark, smoothBlend;
   // The sun's depth from its side; a 1 × 1 map stays bound while no view draws one, so the
   // scene shader's shadow sampler always has a depth texture behind it.
   GLuint shadowFbo = 0, shadowTexture = 0;
@@ -283,11 +286,10 @@ struct GlRenderer::State {
   GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
   GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
   int width = 0, height = 0;
-  // With edge smoothing, the scene's views are drawn here and smoothed into the frame.
-  GLuint smoothFbo = 0, smoothColor = 0, smoothDepth = 0;
+  // With edge smoothing, the finished scene is copied here for the smoothing to read.
+  GLuint smoothColor = 0;
   int smoothWidth = 0, smoothHeight = 0;
-  // Where drawView draws: the smoothing target while the scene's views are drawn, else the
-  // frame.
+  // Where drawView draws: the frame.
   GLuint viewFbo = 0;
   bool haveFrame = false;
   // The multisampled frame goes to the window in one resolving copy; frameFbo gets its own
@@ -402,7 +404,8 @@ struct GlRenderer::State {
     glDeleteProgram(outlineProgram);
     glDeleteProgram(particleProgram);
     glDeleteProgram(shadowProgram);
-    glDeleteProgram(smoothProgram);
+    glDeleteProgram(smoothMark.id);
+    glDeleteProgram(smoothBlend.id);
     glDeleteFramebuffers(1, &shadowFbo);
     glDeleteTextures(1, &shadowTexture);
     glDeleteVertexArrays(1, &particleVao);
@@ -416,27 +419,15 @@ struct GlRenderer::State {
     glDeleteBuffers(1, &blobBoxVbo);
     glDeleteBuffers(1, &blobBoxEbo);
     releaseTargets();
-    releaseSmoothTarget();
-  }
-
-  void releaseSmoothTarget() {
-    glDeleteFramebuffers(1, &smoothFbo);
     glDeleteTextures(1, &smoothColor);
-    glDeleteTextures(1, &smoothDepth);
-    smoothFbo = smoothColor = smoothDepth = 0;
-    smoothWidth = smoothHeight = 0;
   }
 
-  // Single-sample colour and depth textures the smoothing pass reads (with the stencil the
-  // scene's outlines need).
-  void ensureSmoothTarget(int w, int h) {
-    if (w == smoothWidth && h == smoothHeight && smoothFbo) return;
-    releaseSmoothTarget();
+  // The copy of the finished scene the edge smoothing reads.
+  void ensureSmoothCopy(int w, int h) {
+    if (w == smoothWidth && h == smoothHeight && smoothColor) return;
+    if (!smoothColor) glGenTextures(1, &smoothColor);
     smoothWidth = w;
     smoothHeight = h;
-    glGenFramebuffers(1, &smoothFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, smoothFbo);
-    glGenTextures(1, &smoothColor);
     glBindTexture(GL_TEXTURE_2D, smoothColor);
     glTexImage2D(GL_TEXTURE_2D, 0, detail::kGlFrameFormat, w, h, 0,
                  detail::kGlFrameFormat == GL_RGB8 ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -444,19 +435,7 @@ struct GlRenderer::State {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, smoothColor, 0);
-    glGenTextures(1, &smoothDepth);
-    glBindTexture(GL_TEXTURE_2D, smoothDepth);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL,
-                 GL_UNSIGNED_INT_24_8, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, smoothDepth,
-                           0);
     glBindTexture(GL_TEXTURE_2D, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      Log::error("renderer: the {} × {} smoothing target is incomplete", w, h);
-    }
   }
 
   void releaseTargets() {
@@ -796,46 +775,59 @@ void drawSky(GlRenderer::State& s, const detail::CameraView& v, const detail::Sc
   glDrawArrays(GL_TRIANGLE_FAN, 0, count);
 }
 
-// The scene's views, drawn into the smoothing target, smoothed into `target` with their
-// depth: every pixel written, so `target` needs no clear.
-void smoothInto(GlRenderer::State& s, GLuint target, int w, int h) {
-  if (s.skips(kPassSmoothing)) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.smoothFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    s.viewFbo = target;
-    return;
-  }
+// The stencil bit of the pixels the edge smoothing blends, set and used after the scene.
+constexpr GLuint kEdgeStencil = 0x80;
+
+// The scene's edges smoothed in place: the finished views copied into a texture, the pixels an
+// edge runs through marked in the stencil, and only those drawn again, blended along their
+// edge. The scene's depth stays, so text in the world and views over the interface drawn
+// after it are still hidden behind what is nearer.
+void smoothEdges(GlRenderer::State& s, int w, int h) {
+  if (s.skips(kPassSmoothing)) return;
   s.beginCount(kPassSmoothing);
-  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  s.ensureSmoothCopy(w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo());
+  if (s.direct) glReadBuffer(GL_BACK);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, s.smoothColor);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
   glViewport(0, 0, w, h);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_ALWAYS);
-  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glDisable(GL_SCISSOR_TEST);
-  glUseProgram(s.smoothProgram);
-  glUniform1i(s.smoothFrame, 0);
-  glUniform1i(s.smoothDepthMap, 2);
-  glUniform2f(s.smoothTexel, 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
-  glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, s.smoothDepth);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, s.smoothColor);
+  glEnable(GL_STENCIL_TEST);
+  glStencilMask(kEdgeStencil);
+  glClearStencil(0);
+  glClear(GL_STENCIL_BUFFER_BIT);
   glBindVertexArray(s.emptyVao);
+  const float texel[2] = {1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h)};
+  auto use = [&](const GlRenderer::State::SmoothProgram& p) {
+    glUseProgram(p.id);
+    glUniform1i(p.frame, 0);
+    glUniform2fv(p.texel, 1, texel);
+  };
+  use(s.smoothMark);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glStencilFunc(GL_ALWAYS, kEdgeStencil, kEdgeStencil);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  use(s.smoothBlend);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glStencilMask(0);
+  glStencilFunc(GL_EQUAL, kEdgeStencil, kEdgeStencil);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   s.endCount(kPassSmoothing);
-  // Neither stays bound: the next frame draws into them.
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE0);
+  glDisable(GL_STENCIL_TEST);
+  glStencilMask(0xff);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
   glDepthFunc(GL_LEQUAL);
+  // The next frame copies into it.
+  glBindTexture(GL_TEXTURE_2D, 0);
   s.mesh = nullptr;
-  s.viewFbo = target;
 }
 
 // The variant of the scene shader for `features`, built on first use; null (reported once)
@@ -1299,11 +1291,15 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   if (!s.particleProgram) return nullptr;
   s.shadowProgram = link(kShadowVertex, kShadowFragment, error);
   if (!s.shadowProgram) return nullptr;
-  s.smoothProgram = link(kFullScreenVertex, kSmoothFragment, error);
-  if (!s.smoothProgram) return nullptr;
-  s.smoothFrame = glGetUniformLocation(s.smoothProgram, "uFrame");
-  s.smoothDepthMap = glGetUniformLocation(s.smoothProgram, "uDepth");
-  s.smoothTexel = glGetUniformLocation(s.smoothProgram, "uTexel");
+  for (auto [program, head] :
+       {std::pair{&s.smoothMark, "#version 330 core\n#define HR_MARK_EDGES\n"},
+        std::pair{&s.smoothBlend, "#version 330 core\n"}}) {
+    const std::string fragment = std::string(head) + kSmoothFragment;
+    program->id = link(kFullScreenVertex, fragment.c_str(), error);
+    if (!program->id) return nullptr;
+    program->frame = glGetUniformLocation(program->id, "uFrame");
+    program->texel = glGetUniformLocation(program->id, "uTexel");
+  }
   s.shu = {glGetUniformLocation(s.shadowProgram, "uModel"),
            glGetUniformLocation(s.shadowProgram, "uLightViewProjection")};
   auto ou = [&](const char* n) { return glGetUniformLocation(s.outlineProgram, n); };
@@ -1575,8 +1571,7 @@ void GlRenderer::renderFrame() {
   } else {
     s.ensureTargets(w, h, _samples);
   }
-  if (_smoothEdges) s.ensureSmoothTarget(w, h);
-  s.viewFbo = _smoothEdges ? s.smoothFbo : s.sceneFbo();
+  s.viewFbo = s.sceneFbo();
 
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -1609,7 +1604,7 @@ void GlRenderer::renderFrame() {
     v.interfaceDrawn = false;
     if (!v.overInterface) drawView(s, v, l, w, h);
   }
-  if (_smoothEdges) smoothInto(s, s.sceneFbo(), w, h);
+  if (_smoothEdges) smoothEdges(s, w, h);
   glBindVertexArray(0);
 
   // [SECTION] Overlay (the UI), over every view

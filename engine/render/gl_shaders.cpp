@@ -288,27 +288,33 @@ void main() { fragColor = vec4(0.0); }
 )";
 
 // Edge smoothing over the finished scene, in place of multisampling (which costs a software
-// renderer about as much again as the whole frame): where the brightness of a pixel and its
-// diagonal neighbours says an edge runs through it, the pixel is blended along that edge
-// from two and then four taps; everywhere else (most of the frame) it stays as it was after
-// five. Drawn with the sky's full-screen triangle.
-const char* const kSmoothFragment = R"(#version 330 core
+// renderer about as much again as the whole frame), in two passes over a copy of the frame:
+// the first (HR_MARK_EDGES) marks in the stencil the pixels where the brightness of the
+// pixel and its diagonal neighbours says an edge runs through, the second blends only those
+// along that edge from two and then four taps. Flat colour, gradients and the sky's dither
+// (most of the frame) are left as they are, and pay the five fetches of the first pass only:
+// a software renderer runs both sides of a branch, so a way out inside one pass saves nothing.
+// The version line and the define come first (GlRenderer::create).
+const char* const kSmoothFragment = R"(
 uniform sampler2D uFrame;
-uniform sampler2D uDepth;
 uniform vec2 uTexel;
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
-  // The scene's depth goes with its colour: what is drawn into the frame after it (text in
-  // the world, a camera over the interface that keeps the depth) is hidden where it was.
-  gl_FragDepth = texelFetch(uDepth, p, 0).r;
-  vec2 uv = gl_FragCoord.xy * uTexel;
   vec3 m = texelFetch(uFrame, p, 0).rgb;
   float nw = luma(texelFetch(uFrame, p + ivec2(-1, 1), 0).rgb);
   float ne = luma(texelFetch(uFrame, p + ivec2(1, 1), 0).rgb);
   float sw = luma(texelFetch(uFrame, p + ivec2(-1, -1), 0).rgb);
   float se = luma(texelFetch(uFrame, p + ivec2(1, -1), 0).rgb);
+#ifdef HR_MARK_EDGES
+  float lm = luma(m);
+  float lo = min(lm, min(min(nw, ne), min(sw, se)));
+  float hi = max(lm, max(max(nw, ne), max(sw, se)));
+  if (hi - lo < max(0.04, hi * 0.15)) discard;
+  fragColor = vec4(0.0);
+#else
+  vec2 uv = gl_FragCoord.xy * uTexel;
   float lm = luma(m);
   float lo = min(lm, min(min(nw, ne), min(sw, se)));
   float hi = max(lm, max(max(nw, ne), max(sw, se)));
@@ -324,9 +330,8 @@ void main() {
   // The wider blend reaches past the edge into another surface when it leaves the
   // neighbourhood's range: the narrower one is kept then.
   float lw = luma(outer);
-  vec3 smoothed = lw < lo || lw > hi ? inner : outer;
-  // Flat colour, gradients and the sky's dither stay as they are.
-  fragColor = vec4(hi - lo < max(0.04, hi * 0.15) ? m : smoothed, 1.0);
+  fragColor = vec4(lw < lo || lw > hi ? inner : outer, 1.0);
+#endif
 }
 )";
 
