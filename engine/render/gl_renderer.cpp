@@ -919,6 +919,11 @@ uint32_t blobsOver(const GlRenderer::State& s, const Bounds& area) {
   return set;
 }
 
+// From `from` to the nearest point of `b`; 0 inside it.
+float nearestDistance(const Bounds& b, const Vector3& from) {
+  return glm::length(glm::max(glm::abs(from - b.center) - b.extents, Vector3(0.0f)));
+}
+
 // The features a draw of `item` needs in the current view, and in `blobs` the view's blobs
 // that reach it: a surface out of every blob's reach is drawn without the blob loop.
 uint32_t meshFeatures(const GlRenderer::State& s, const detail::DrawItem& item, uint32_t& blobs) {
@@ -931,6 +936,13 @@ uint32_t meshFeatures(const GlRenderer::State& s, const detail::DrawItem& item, 
     f |= kMeshLit | s.view.litFeatures;
     if (item.mesh->shading() == Shading::Flat) f |= kMeshFlat;
     if (m.receiveShadows()) f |= s.view.shadowFeatures;
+  }
+  // Shadows have faded to nothing at the shadow distance: a surface wholly beyond it is drawn
+  // without the map's taps, which the shader would otherwise take for every pixel of it (a
+  // software renderer runs both sides of the fade's branch).
+  if ((f & kMeshShadowMap) &&
+      nearestDistance(item.bounds, s.view.cameraPosition) >= s.lighting->shadowDistance) {
+    f &= ~(kMeshShadowMap | kMeshShadowHard);
   }
   if (f & kMeshBlobs) {
     blobs = blobsOver(s, item.bounds);

@@ -158,6 +158,20 @@ TEST_P(GlShadowMap, TheShadowTouchesItsCasterAndLeavesLitFacesClean) {
   EXPECT_GT(renderer->stats().shadowCasters, 0);
 }
 
+// A surface wholly beyond the shadow distance is drawn without the map; one that reaches into
+// it from far away (a level's ground, a long track) keeps its shadows where it is near.
+TEST_P(GlShadowMap, ALongFloorReachingFarPastTheShadowDistanceIsShadowedNearTheCamera) {
+  buildSunAndCamera();
+  // From under the camera to 200 units ahead: its middle lies far past the 40 units.
+  auto& floor = place("Floor", MeshFactory::plane(200, 200), kFloor, {0, 0, 95});
+  floor.sharedMaterial()->setCastShadows(ShadowCasting::Off);
+  place("Cube", MeshFactory::cube(1.0f), {0.9f, 0.4f, 0.3f, 1}, {0, 0.5f, 0});
+  PixelImage img = frame();
+  const int open = openFloorGreen();
+  EXPECT_LT(at(img, {0.8f, 0, 0}).g, open - 30) << "beside the cube, away from the light";
+  EXPECT_NEAR(at(img, {-0.8f, 0, 0}).g, open, 3) << "beside the cube, on the light's side";
+}
+
 // A built-in round shape casts into the map with its coarse twin: the same shadow as its own
 // mesh casts, in the same place, and none on its own lit side.
 TEST_P(GlShadowMap, ABuiltInShapeCastsTheShadowOfItsFullMesh) {
