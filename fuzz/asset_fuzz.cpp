@@ -5,65 +5,33 @@
 // under that folder of a scratch copy of the assets and read through the kind's own loader,
 // as a scene field or --validate would. It must be refused with a message naming the file or
 // load; a template that loads must also build and clone.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
-#include "engine/app/type_registration.hpp"
-#include "engine/core/engine.hpp"
-#include "engine/core/log.hpp"
 #include "engine/data/asset_ref.hpp"
-#include "engine/data/layer_names.hpp"
 #include "engine/data/object_cloner.hpp"
 #include "engine/data/resources.hpp"
-#include "game/game_registration.hpp"
+#include "fuzz/fuzz_world.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
+using fuzz::die;
 
-fs::path& scratch() {
-  static fs::path dir;
+// The scratch copy of the assets that inputs are written into.
+std::filesystem::path& assets() {
+  static std::filesystem::path dir;
   return dir;
-}
-
-[[noreturn]] void die(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
-  std::abort();
-}
-
-void removeScratch() {
-  std::error_code ec;
-  fs::remove_all(scratch(), ec);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static engine::Engine engine;
-  engine::registerEngineTypes();
-  game::registerGameTypes();
-  const char* dir = std::getenv("HR_FUZZ_ASSETS");
-  const fs::path assets = dir ? dir : HR_SOURCE_DIR "/assets";
   // A copy, so that what an input names (a controller's clips, a template's templates) is
   // there, and nothing an input writes touches the real files.
-  scratch() = fs::temp_directory_path() / ("hr_asset_fuzz_" + std::to_string(getpid()));
-  fs::remove_all(scratch());
-  fs::create_directories(scratch());
-  fs::copy(assets, scratch() / "assets", fs::copy_options::recursive);
-  std::atexit(removeScratch);
-  engine::Resources::setAssetsDirectory(scratch() / "assets");
-  std::string error;
-  engine::LayerNames layers;
-  if (!layers.loadFile(scratch() / "assets" / "layers.json", error)) die("layers.json", error);
-  engine::LayerNames::current() = layers;
-  engine::Log::setConsoleLevel(engine::LogLevel::Error);
+  assets() = fuzz::prepareWorld("hr_asset_fuzz");
   return 0;
 }
 
@@ -83,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string relative = folder + "/fuzz_input.json";
   {
-    std::ofstream out(scratch() / "assets" / relative, std::ios::binary | std::ios::trunc);
+    std::ofstream out(assets() / relative, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
   }
   // Each input is read afresh, not served from the cache of the one before.

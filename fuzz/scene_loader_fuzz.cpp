@@ -3,27 +3,19 @@
 // whatever builds must save, load again and clone without a crash, leak or sanitizer report.
 // Every engine and game type is registered and templates resolve in the real assets folder,
 // so the real scenes (the seeds) build, and mutations of them reach the real components.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "engine/app/type_registration.hpp"
-#include "engine/core/engine.hpp"
-#include "engine/core/log.hpp"
-#include "engine/data/layer_names.hpp"
 #include "engine/data/object_cloner.hpp"
-#include "engine/data/resources.hpp"
 #include "engine/data/scene_loader.hpp"
 #include "engine/data/scene_writer.hpp"
-#include "game/game_registration.hpp"
+#include "fuzz/fuzz_world.hpp"
 #include "tests/engine/data/data_test_types.hpp"
 
 namespace {
+
+using fuzz::die;
 
 size_t countObjects(const engine::GameObject& o) {
   size_t n = 1;
@@ -31,42 +23,13 @@ size_t countObjects(const engine::GameObject& o) {
   return n;
 }
 
-[[noreturn]] void die(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
-  std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Components look for the engine when they are made; it lives as long as the process.
-  static engine::Engine engine;
-  engine::registerEngineTypes();
-  game::registerGameTypes();
+  // The real assets, with the hand-written seeds' templates (test types) beside them.
+  fuzz::prepareWorld("hr_scene_fuzz", {{HR_SOURCE_DIR "/fuzz/assets/prefabs", "prefabs/fuzz"}});
   // Every field kind, including those no shipped component uses yet.
   engine::test::registerTestTypes();
-  namespace fs = std::filesystem;
-  const char* dir = std::getenv("HR_FUZZ_ASSETS");
-  const fs::path real = dir ? dir : HR_SOURCE_DIR "/assets";
-  // The real assets, with the hand-written seeds' templates (test types) beside them.
-  static const fs::path scratch =
-      fs::temp_directory_path() / ("hr_scene_fuzz_" + std::to_string(getpid()));
-  fs::remove_all(scratch);
-  fs::create_directories(scratch);
-  fs::copy(real, scratch / "assets", fs::copy_options::recursive);
-  fs::copy(HR_SOURCE_DIR "/fuzz/assets/prefabs", scratch / "assets" / "prefabs" / "fuzz",
-           fs::copy_options::recursive);
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
-  });
-  const fs::path assets = scratch / "assets";
-  engine::Resources::setAssetsDirectory(assets);
-  std::string error;
-  engine::LayerNames layers;
-  if (!layers.loadFile(assets / "layers.json", error)) die("layers.json", error);
-  engine::LayerNames::current() = layers;
-  engine::Log::setConsoleLevel(engine::LogLevel::Error);
   return 0;
 }
 
