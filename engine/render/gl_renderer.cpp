@@ -15,6 +15,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/render/face_vertices.hpp"
 #include "engine/render/gl.hpp"
 #include "engine/render/gl_shader.hpp"
 #include "engine/render/gl_shaders.hpp"
@@ -170,11 +171,16 @@ enum MeshFeature : uint32_t {
   kMeshShadowMap = 1u << 6,
   kMeshShadowHard = 1u << 7,
   kMeshBlobs = 1u << 8,
+  // Flat-shaded and lit once per face in the vertex shader (GlRendererOptions::faceLighting).
+  kMeshFaceLight = 1u << 11,
+  // The mesh has no colours of its own: nothing to multiply by.
+  kMeshWhiteVertices = 1u << 12,
 };
 // Two bits above the features: 0 no fog, else the fog mode plus one.
 constexpr int kMeshFogShift = 9;
 
-std::string meshFragmentSource(uint32_t features) {
+// The defines that pick a variant's features, after the version line both stages start with.
+std::string meshDefines(uint32_t features) {
   std::string text = "#version 330 core\n";
   const std::pair<uint32_t, const char*> defines[] = {{kMeshLit, "HR_LIT"},
                                                       {kMeshFlat, "HR_FLAT"},
@@ -184,12 +190,14 @@ std::string meshFragmentSource(uint32_t features) {
                                                       {kMeshAmbientGradient, "HR_AMBIENT_GRADIENT"},
                                                       {kMeshShadowMap, "HR_SHADOW_MAP"},
                                                       {kMeshShadowHard, "HR_SHADOW_HARD"},
-                                                      {kMeshBlobs, "HR_BLOBS"}};
+                                                      {kMeshBlobs, "HR_BLOBS"},
+                                                      {kMeshFaceLight, "HR_FACE_LIGHT"},
+                                                      {kMeshWhiteVertices, "HR_WHITE_VERTICES"}};
   for (const auto& [bit, name] : defines) {
     if (features & bit) text += fmt::format("#define {}\n", name);
   }
   text += fmt::format("#define HR_FOG {}\n", (features >> kMeshFogShift) & 3u);
-  return text + kMeshFragment;
+  return text;
 }
 
 struct MeshUniforms {
@@ -343,6 +351,9 @@ struct GlRenderer::State {
   // surface is not rasterised again only to fail the stencil test. Every box, not only the
   // draw's own blobs: its first draw left out whatever any blob marked.
   glm::ivec4 markedRect{0};
+
+  // Flat-shaded meshes uploaded as faceVertices lays them out and lit per face.
+  bool faceLight = false;
 
   // The radii on screen, in pixels, up to which the coarse twins stand in
   // (GlRendererOptions::coarseShapePixels), and the triangles they saved this frame.
@@ -551,10 +562,15 @@ struct GlRenderer::State {
     const auto& uv = mesh.uv();
     const auto& c = mesh.colors();
     const std::vector<Vector3> smooth = weldedNormals(mesh);
-    scratch.resize(p.size());
-    for (size_t i = 0; i < p.size(); ++i) {
-      Vertex& v = scratch[i];
-      Vector3 nn = n.empty() ? Vec3::up : n[i];
+    const bool perFace = faceLight && mesh.shading() == Shading::Flat;
+    const detail::FaceVertices faces =
+        perFace ? detail::faceVertices(mesh) : detail::FaceVertices{};
+    const size_t count = perFace ? faces.source.size() : p.size();
+    scratch.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+      const size_t i = perFace ? faces.source[k] : k;
+      Vertex& v = scratch[k];
+      Vector3 nn = perFace ? faces.normals[k] : n.empty() ? Vec3::up : n[i];
       Vector2 tt = uv.empty() ? Vector2(0.0f) : uv[i];
       Color cc = c.empty() ? Colors::white : c[i];
       const Vector3& sn = smooth[i];
@@ -564,13 +580,14 @@ struct GlRenderer::State {
                  {cc.r, cc.g, cc.b, cc.a},
                  {sn.x, sn.y, sn.z}};
     }
+    const std::vector<uint32_t>& indices = perFace ? faces.indices : mesh.indices();
     glBindVertexArray(gpu->vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu->vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(Vertex)),
                  scratch.data(), GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(uint32_t)),
-                 mesh.indices().data(), GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     gpu->version = mesh.version();
     return gpu;
   }
@@ -837,8 +854,8 @@ MeshProgram* meshProgram(GlRenderer::State& s, uint32_t features) {
   if (found != s.meshPrograms.end()) return found->second.id ? &found->second : nullptr;
   MeshProgram& p = s.meshPrograms[features];
   std::string error;
-  const std::string fragment = meshFragmentSource(features);
-  p.id = link(kMeshVertex, fragment.c_str(), error);
+  const std::string defines = meshDefines(features);
+  p.id = link((defines + kMeshVertex).c_str(), (defines + kMeshFragment).c_str(), error);
   if (!p.id) {
     Log::error("renderer: the scene shader with features {:#x} failed: {}", features, error);
     return nullptr;
@@ -934,8 +951,16 @@ uint32_t meshFeatures(const GlRenderer::State& s, const detail::DrawItem& item, 
   if (m.getFloat(Material::kEdgeShade, 0.0f) > 0.0f) f |= kMeshEdgeShade;
   if (m.lit()) {
     f |= kMeshLit | s.view.litFeatures;
-    if (item.mesh->shading() == Shading::Flat) f |= kMeshFlat;
     if (m.receiveShadows()) f |= s.view.shadowFeatures;
+    if (item.mesh->shading() == Shading::Flat) {
+      // The shadow map's look-up is pushed off the surface along the pixel's normal: that
+      // one stays per pixel.
+      if (s.faceLight && !(f & kMeshShadowMap)) {
+        f |= kMeshFaceLight | (item.mesh->colors().empty() ? kMeshWhiteVertices : 0u);
+      } else {
+        f |= kMeshFlat;
+      }
+    }
   }
   // Shadows have faded to nothing at the shadow distance: a surface wholly beyond it is drawn
   // without the map's taps, which the shader would otherwise take for every pixel of it (a
@@ -1270,6 +1295,7 @@ GlRendererOptions rendererOptionsFor(RenderQuality quality) {
     o.coarseShapePixels[1] = 24.0f;
     o.blobStencil = true;
     o.skyAboveHorizon = true;
+    o.faceLighting = true;
   }
   return o;
 }
@@ -1288,10 +1314,14 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   {
     const uint32_t all = kMeshLit | kMeshTextured | kMeshEdgeShade | kMeshLight |
                          kMeshAmbientGradient | kMeshShadowMap | kMeshBlobs | (3u << kMeshFogShift);
-    const std::string fragment = meshFragmentSource(all);
-    GLuint check = link(kMeshVertex, fragment.c_str(), error);
-    if (!check) return nullptr;
-    glDeleteProgram(check);
+    // And lit per face, as quality low draws its flat-shaded meshes.
+    for (uint32_t features : {all, (all & ~kMeshShadowMap) | kMeshFaceLight}) {
+      const std::string defines = meshDefines(features);
+      GLuint check =
+          link((defines + kMeshVertex).c_str(), (defines + kMeshFragment).c_str(), error);
+      if (!check) return nullptr;
+      glDeleteProgram(check);
+    }
   }
   s.skyProgram = link(kSkyVertex, kSkyFragment, error);
   if (!s.skyProgram) return nullptr;
@@ -1400,6 +1430,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
   }
   s.coarsePixels[0] = std::max(options.coarseShapePixels[0], 0.0f);
   s.coarsePixels[1] = std::clamp(options.coarseShapePixels[1], 0.0f, s.coarsePixels[0]);
+  s.faceLight = options.faceLighting;
 #if !defined(__EMSCRIPTEN__)
   if (options.countFragments) {
     s.count = true;

@@ -41,6 +41,10 @@ struct GlRendererOptions {
   // With fog, clears to the fog's colour (the sky's at and below the horizon) and runs the
   // sky's shader only over the part of the screen above the horizon.
   bool skyAboveHorizon = false;
+  // Lights flat-shaded meshes once per face in the vertex shader (each triangle ends on a
+  // vertex of its own carrying its normal, see faceVertices) instead of at every pixel from
+  // the triangle's plane; not with the shadow map, whose look-up needs the pixel's normal.
+  bool faceLighting = false;
   // For measuring what each part of a frame costs: the passes (RenderPass bits) left out.
   uint32_t skipPasses = 0;
   // Counts each pass's fragments every frame (passFragments), at the price of waiting for

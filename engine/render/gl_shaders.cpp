@@ -8,7 +8,8 @@ namespace engine::detail::glsl {
 // several microseconds at every draw after a uniform changed, and next to nothing for
 // attributes pointed elsewhere, so a run of draws of one mesh is one instanced draw. The
 // colour goes on flat: interpolated (with perspective) it would come out a hair off.
-const char* const kMeshVertex = R"(#version 330 core
+// The variants' HR_ defines go before it (see kMeshFragment).
+const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -22,6 +23,21 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 flat out vec4 vTint;
+#ifdef HR_FACE_LIGHT
+// A flat-shaded face's light is the same all over it: worked out here, at the corner each
+// triangle ends on (which carries the face's normal), instead of at every pixel.
+uniform vec3 uCameraPosition;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+// The material's colour in the face's light; with blobs, the sun's part apart from it.
+flat out vec3 vFaceLight;
+#if defined(HR_BLOBS) && defined(HR_LIGHT)
+flat out vec3 vFaceSun;
+#endif
+#endif
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
@@ -30,6 +46,24 @@ void main() {
   vColor = aColor;
   vTint = aTint;
   gl_Position = uViewProjection * world;
+#ifdef HR_FACE_LIGHT
+  // Turned to face the viewer, as the per-pixel plane is: the whole face lies on one side.
+  vec3 n = normalize(vNormal);
+  if (dot(n, uCameraPosition - vWorld) < 0.0) n = -n;
+  vec3 light = uAmbient;
+#ifdef HR_AMBIENT_GRADIENT
+  light = n.y >= 0.0 ? mix(uAmbient, uAmbientSky, n.y) : mix(uAmbient, uAmbientGround, -n.y);
+#endif
+#ifdef HR_LIGHT
+  vec3 sun = uLightColor * max(dot(n, -uLightDirection), 0.0);
+#ifdef HR_BLOBS
+  vFaceSun = aTint.rgb * sun;
+#else
+  light += sun;
+#endif
+#endif
+  vFaceLight = aTint.rgb * light;
+#endif
 }
 )";
 
@@ -59,6 +93,12 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vTint;
+#ifdef HR_FACE_LIGHT
+flat in vec3 vFaceLight;
+#if defined(HR_BLOBS) && defined(HR_LIGHT)
+flat in vec3 vFaceSun;
+#endif
+#endif
 uniform vec3 uEmission;
 uniform float uEdgeShade;
 uniform sampler2D uTexture;
@@ -161,7 +201,15 @@ float blobShadow() {
 #endif
 
 void main() {
-  vec4 base = vTint * vColor;
+#ifdef HR_FACE_LIGHT
+  // The material's colour came with the face's light.
+  vec4 base = vec4(1.0, 1.0, 1.0, vTint.a);
+#else
+  vec4 base = vTint;
+#endif
+#ifndef HR_WHITE_VERTICES
+  base *= vColor;
+#endif
 #ifdef HR_TEXTURED
   base *= texture(uTexture, vUv);
 #endif
@@ -171,7 +219,14 @@ void main() {
 #endif
   vec3 rgb = base.rgb;
   float d = length(vWorld - uCameraPosition);
-#ifdef HR_LIT
+#if defined(HR_LIT) && defined(HR_FACE_LIGHT)
+  vec3 light = vFaceLight;
+#if defined(HR_BLOBS) && defined(HR_LIGHT)
+  float fade = 1.0 - smoothstep(uShadowDistance * 0.8, uShadowDistance, d);
+  light += vFaceSun * (1.0 - uShadowStrength * blobShadow() * fade);
+#endif
+  rgb *= light;
+#elif defined(HR_LIT)
 #ifdef HR_FLAT
   // The plane of the triangle, turned to face the viewer: no duplicated vertices.
   vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
