@@ -29,8 +29,7 @@ namespace {
 
 using namespace detail::glsl;
 
-// The stencil bit of the pixels blobs can reach; outlines count their own marks below it.
-constexpr GLuint kBlobStencil = 0x80;
+// Outlines' stencil marks go up to this (the blobs' count of boxes is cleared before them).
 constexpr int kOutlineMarks = 127;
 
 GLuint link(const char* vertex, const char* fragment, std::string& error) {
@@ -336,20 +335,21 @@ struct GlRenderer::State {
 
   bool skips(RenderPass pass) const { return (skip & pass) != 0; }
 
-  // Quality low's blobs: the pixels they can reach marked in the stencil (kBlobStencil) at
-  // the start of the view's opaque pass, so that only those run the blob loop.
+  // Quality low's blobs: the opaque surfaces are drawn without the blob loop, then the
+  // pixels whose surface lies inside a blob's box are marked in the stencil and only the
+  // surfaces under blobs are drawn again there, with it (markBlobReach).
   bool splitBlobs = false;
   // Quality low's sky: with fog, drawn only above the horizon over a clear to the fog colour.
   bool skyAboveHorizon = false;
-  bool blobsMarked = false;
+  // The view's opaque draws that blobs reach, to be drawn again over the marks.
+  std::vector<const MeshBatch*> blobReceivers;
   GLuint blobBoxProgram = 0, blobBoxVao = 0, blobBoxVbo = 0, blobBoxEbo = 0;
   GLint blobBoxViewProjection = -1;
   std::vector<Vector3> blobBoxCorners;
   std::vector<uint32_t> blobBoxIndices;
   // The rectangle around every blob's box on screen, in pixels of the frame (x and y from,
   // then to). A second draw over the marked pixels is cut to it, so that the rest of a large
-  // surface is not rasterised again only to fail the stencil test. Every box, not only the
-  // draw's own blobs: its first draw left out whatever any blob marked.
+  // surface is not rasterised again only to fail the stencil test.
   glm::ivec4 markedRect{0};
 
   // Flat-shaded meshes uploaded as faceVertices lays them out and lit per face.
@@ -1004,15 +1004,17 @@ void setBlobs(GlRenderer::State& s, MeshProgram& p, uint32_t set) {
   glUniform1fv(u.blobHeights, static_cast<GLsizei>(s.drawHeights.size()), s.drawHeights.data());
 }
 
-// Marks in the stencil every pixel whose view ray passes through a box one of the view's
-// blobs can darken (both faces, so a camera inside a box marks all behind it): the blob loop
-// runs only there (drawView). The depth test is off: what hides a box's pixels hides them
-// from the receivers too. Each box is turned along the light: a blob's disc (1.15 r) is slid
-// at most 1.5 r that way from under its caster (blobShadow), so the box reaches a little
-// past that much on each side and no further.
-void markBlobReach(GlRenderer::State& s, const detail::CameraView& v) {
-  s.blobsMarked = false;
-  if (!s.splitBlobs || !(s.view.shadowFeatures & kMeshBlobs) || s.blobArea.empty()) return;
+// Marks in the stencil every pixel whose visible surface lies inside a box one of the view's
+// blobs can darken: the opaque surfaces are drawn, and each box face lying behind the
+// surface is counted, its front faces up and its back faces down (where the faces lie behind
+// the surface, not in front of it, so that a camera inside a box still counts). A surface in
+// front of a box has both sides of it behind and counts nothing, one behind a box neither,
+// one inside a box only its far side. The blob loop then runs only there (drawView). Each box is
+// turned along the light: a blob's disc (1.15 r) is slid at most 1.5 r that way from under its
+// caster (blobShadow), so the box reaches a little past that much on each side and no further.
+// False when there is nothing to mark.
+bool markBlobReach(GlRenderer::State& s, const detail::CameraView& v) {
+  if (s.blobArea.empty()) return false;
   s.blobBoxCorners.clear();
   s.blobBoxIndices.clear();
   s.markedRect = glm::ivec4(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
@@ -1076,22 +1078,22 @@ void markBlobReach(GlRenderer::State& s, const detail::CameraView& v) {
                s.blobBoxIndices.data(), GL_STREAM_DRAW);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glDepthMask(GL_FALSE);
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);
   glEnable(GL_STENCIL_TEST);
-  glStencilMask(kBlobStencil);
-  glStencilFunc(GL_ALWAYS, kBlobStencil, kBlobStencil);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glStencilMask(0xff);
+  glStencilFunc(GL_ALWAYS, 0, 0xff);
+  // Every box winds the same way (its faces' normals all point inwards), so which faces
+  // count up and which down is the same for all of them; the mark is any count but zero.
+  glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_INCR_WRAP, GL_KEEP);
+  glStencilOpSeparate(GL_BACK, GL_KEEP, GL_DECR_WRAP, GL_KEEP);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.blobBoxIndices.size()), GL_UNSIGNED_INT,
                  nullptr);
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-  glDisable(GL_STENCIL_TEST);
-  glStencilMask(0xff);
-  glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  s.blobsMarked = true;
+  return true;
 }
 
 MeshInstance instanceOf(const detail::DrawItem& item) {
@@ -1537,33 +1539,43 @@ void drawView(GlRenderer::State& s, const detail::CameraView& v, const detail::S
                             static_cast<GLsizei>(b.count));
   };
 
-  // An opaque surface under blobs is drawn in two parts split by the blobs' stencil mark:
-  // without the blob loop where no blob can reach, with it only over the marked pixels.
+  // With the blobs split off, an opaque surface under blobs is drawn without the blob loop
+  // first and again later over the pixels marked inside the blobs' boxes (drawBlobsAgain).
+  const bool splitBlobs = s.splitBlobs && (s.view.shadowFeatures & kMeshBlobs);
+  s.blobReceivers.clear();
   auto draw = [&](const MeshBatch& b, bool opaque) {
-    if (!opaque || !s.blobsMarked || !(b.features & kMeshBlobs)) {
+    if (!opaque || !splitBlobs || !(b.features & kMeshBlobs)) {
       drawWith(b, b.features, b.blobs);
       return;
     }
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(0);
-    glStencilFunc(GL_EQUAL, 0, kBlobStencil);
     drawWith(b, b.features & ~kMeshBlobs, 0);
-    glStencilFunc(GL_EQUAL, kBlobStencil, kBlobStencil);
+    s.blobReceivers.push_back(&b);
+  };
+  // The surfaces under blobs again, where they are what is seen and inside a box: the same
+  // vertices give the same depth (invariant gl_Position), so the depth test passes there.
+  auto drawBlobsAgain = [&] {
+    if (s.blobReceivers.empty() || !markBlobReach(s, v)) return;
+    glStencilFunc(GL_NOTEQUAL, 0, 0xff);
+    glStencilMask(0);
+    glDepthMask(GL_FALSE);
     const glm::ivec4& cut = s.markedRect;
     glEnable(GL_SCISSOR_TEST);
     glScissor(cut.x, cut.y, std::max(cut.z - cut.x, 0), std::max(cut.w - cut.y, 0));
-    drawWith(b, b.features, b.blobs);
+    for (const MeshBatch* b : s.blobReceivers) drawWith(*b, b->features, b->blobs);
+    // The outlines count their own marks from zero.
+    glStencilMask(0xff);
+    glClear(GL_STENCIL_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
-    glStencilMask(0xff);
+    glDepthMask(GL_TRUE);
   };
 
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   if (!s.skips(kPassOpaque)) {
     s.beginCount(kPassOpaque);
-    markBlobReach(s, v);
     for (const MeshBatch& b : s.opaqueBatches) draw(b, true);
+    drawBlobsAgain();
     s.endCount(kPassOpaque);
   }
   // The sky after the opaque meshes, behind them: only the pixels they left empty run its

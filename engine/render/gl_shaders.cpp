@@ -23,6 +23,9 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 flat out vec4 vTint;
+// A surface under blobs is drawn a second time with the blob loop over the first draw's
+// depth: both must land on the same depth, whatever else the two variants compute.
+invariant gl_Position;
 #ifdef HR_FACE_LIGHT
 // A flat-shaded face's light is the same all over it: worked out here, at the corner each
 // triangle ends on (which carries the face's normal), instead of at every pixel.
