@@ -133,6 +133,51 @@ SceneLighting lightingOf(const FramePlanOptions& options) {
   return l;
 }
 
+// A box seen from the light (after `toLight`, which looks along it: -z runs with the light):
+// the rectangle it covers across the light and how far along the light it reaches.
+struct LightRect {
+  Vector2 lo{1e30f}, hi{-1e30f};
+  // Along the light: its nearest point to the light (the largest z) and its farthest.
+  float nearest = -1e30f, farthest = 1e30f;
+
+  void add(const Bounds& b, const Matrix4& toLight) {
+    for (int k = 0; k < 8; ++k) {
+      const Vector3 corner =
+          b.center + b.extents * Vector3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
+      const Vector3 p = Vector3(toLight * Vector4(corner, 1.0f));
+      lo = glm::min(lo, Vector2(p));
+      hi = glm::max(hi, Vector2(p));
+      nearest = std::max(nearest, p.z);
+      farthest = std::min(farthest, p.z);
+    }
+  }
+  // Whether a caster covering `c` can throw its shadow onto something in this one, with
+  // `margin` of room all round (a receiver looks the map up a little off its surface, and its
+  // soft edge reaches a texel or two).
+  bool shadedBy(const LightRect& c, float margin) const {
+    return c.lo.x <= hi.x + margin && c.hi.x >= lo.x - margin && c.lo.y <= hi.y + margin &&
+           c.hi.y >= lo.y - margin && c.nearest >= farthest - margin;
+  }
+};
+
+// The box around the stretch of the camera's view from its near plane to `distance`.
+Bounds viewSlice(const Camera& camera, float distance) {
+  const float n = camera.nearClipPlane();
+  const float f = std::max(std::min(distance, camera.farClipPlane()), n);
+  const float tanHalf = std::tan(camera.fieldOfView() * 0.5f * kDeg2Rad);
+  const Transform& t = camera.transform();
+  Vector3 lo(1e30f), hi(-1e30f);
+  for (int k = 0; k < 8; ++k) {
+    const float z = k & 4 ? f : n;
+    const Vector3 p = t.position() + t.forward() * z +
+                      t.up() * (z * tanHalf * (k & 2 ? 1.0f : -1.0f)) +
+                      t.right() * (z * tanHalf * camera.aspect() * (k & 1 ? 1.0f : -1.0f));
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  return Bounds::fromMinMax(lo, hi);
+}
+
 // Gathers one view's shadow casters: into the map, or as blob candidates, merged and cut to
 // the view's share at the end.
 class ShadowGatherer {
@@ -154,6 +199,11 @@ class ShadowGatherer {
     }
     _lightBox = Frustum(_view.shadowMap.lightViewProjection);
     candidates().clear();
+    if (_map) {
+      const Vector3 up = std::fabs(l.lightDirection.y) > 0.99f ? Vec3::forward : Vec3::up;
+      _toLight = glm::lookAt(Vector3(0.0f), l.lightDirection, up);
+      _slice = viewSlice(*view.camera, l.shadowDistance);
+    }
   }
 
   bool active() const { return _reach > 0; }
@@ -175,7 +225,6 @@ class ShadowGatherer {
         item.subMesh = s;
         item.material = m.get();
         _view.shadowMap.casters.push_back(item);
-        ++_stats.shadowCasters;
       }
     }
     if (blob && item.distance <= _reach + footprint(world)) {
@@ -183,7 +232,34 @@ class ShadowGatherer {
     }
   }
 
+  // A draw in view with `material`: where it lies inside the stretch of the view the shadows
+  // reach, it can show a caster's shadow.
+  void receive(const Material& material, const Bounds& world, float distance) {
+    if (!_map || !material.lit() || !material.receiveShadows()) return;
+    // Every point of it is farther than the shadows reach (`distance` is to its middle).
+    if (distance - glm::length(world.extents) >= _reach) return;
+    const Vector3 lo = glm::max(world.min(), _slice.min()),
+                  hi = glm::min(world.max(), _slice.max());
+    if (glm::any(glm::greaterThan(lo, hi))) return;
+    _receivers.add(Bounds::fromMinMax(lo, hi), _toLight);
+  }
+
   void finish() {
+    // Only casters whose shadow can fall on a receiver in view: their box along the light
+    // overlaps the receivers', and some of it lies nearer the light than the farthest of them.
+    auto& casters = _view.shadowMap.casters;
+    if (_map) {
+      const float margin = 6.0f * _view.shadowMap.texelWorld;
+      LightRect caster;
+      casters.erase(std::remove_if(casters.begin(), casters.end(),
+                                   [&](const DrawItem& c) {
+                                     caster = LightRect{};
+                                     caster.add(c.bounds, _toLight);
+                                     return !_receivers.shadedBy(caster, margin);
+                                   }),
+                    casters.end());
+      _stats.shadowCasters += static_cast<int>(casters.size());
+    }
     // Merged nearest first, so the nearest blobs win the view's share.
     auto& parts = candidates();
     mergeBlobParts(parts);
@@ -208,6 +284,9 @@ class ShadowGatherer {
   bool _map;
   RenderStats& _stats;
   Frustum _lightBox{Matrix4(1.0f)};
+  Matrix4 _toLight{1.0f};
+  Bounds _slice;
+  LightRect _receivers;
 };
 
 }  // namespace
@@ -366,6 +445,7 @@ void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
         auto& list = m->transparent() ? v.transparent : v.opaque;
         item.order = static_cast<uint32_t>(list.size());
         list.push_back(item);
+        if (shadows.active()) shadows.receive(*m, world, distance);
         ++plan.stats.drawCalls;
         plan.stats.triangles += mesh->subMesh(s).indexCount / 3;
       }

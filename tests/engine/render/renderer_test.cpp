@@ -361,6 +361,46 @@ TEST_F(RenderScene, CastersAndBlobsFollowTheMaterialsAndTheQuality) {
   EXPECT_EQ(p.lighting.shadowDistance, 0.0f);
 }
 
+// Only casters whose shadow can fall on something the view shows go into the map: one beside
+// the view whose shadow falls away from it is left out, and every one while nothing in view
+// takes shadows.
+TEST_F(RenderScene, OnlyCastersThatCanShadeWhatTheViewShowsGoIntoTheMap) {
+  GameObject* sunObject = world.create("Sun");
+  // Down and along +z, the way the camera looks.
+  sunObject->transform().setRotation(euler(60, 0, 0));
+  sunObject->addComponent<Light>();
+  RenderSettings::setShadowDistance(50);
+  auto ground = std::make_shared<Material>("Ground");
+  auto& floor = place("Floor", {0, -1, 20}, ground, MeshFactory::plane(10, 1));
+  floor.transform().setLocalScale({4, 1, 4});
+  place("InView", {0, 0, 10}, opaque);
+  // Behind the camera: its shadow falls forward onto the floor in view.
+  place("Behind", {0, 3, -2}, opaque);
+  // Inside the map's box, but its shadow falls along x = 30, well clear of the view.
+  place("Beside", {30, 0, 10}, opaque);
+  // Past every receiver along the light: what it would shade lies beyond the floor's end.
+  place("Beyond", {0, -1, 75}, opaque);
+
+  auto casters = [&] {
+    std::vector<std::string> names;
+    for (const auto& c : plan().views[0].shadowMap.casters) {
+      names.push_back(c.renderer->gameObject().name());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(casters(), (std::vector<std::string>{"Behind", "Floor", "InView"}));
+  EXPECT_EQ(planOf(module->renderer()).stats.shadowCasters, 3) << "the statistics count them";
+
+  SCOPED_TRACE("nothing in view takes shadows");
+  ground->setReceiveShadows(false);
+  opaque->setReceiveShadows(false);
+  EXPECT_TRUE(casters().empty());
+  ground->setReceiveShadows(true);
+  ground->setLit(false);
+  EXPECT_TRUE(casters().empty()) << "an unlit surface shows no shadow";
+}
+
 TEST_F(RenderScene, TheNearestBlobsWinWhenThereAreMoreThanAViewCarries) {
   world.create("Sun")->addComponent<Light>();
   auto blob = std::make_shared<Material>("Blob");
