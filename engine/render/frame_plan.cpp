@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -330,6 +331,54 @@ ShadowMapView fitShadowMap(const Camera& camera, const Vector3& lightDirection, 
   return m;
 }
 
+void orderOpaque(std::vector<DrawItem>& items) {
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.distance < b.distance || (a.distance == b.distance && a.order < b.order);
+  });
+  // Each band reaches kBandStep times as far as the one before it; a band's draws overlap
+  // little on screen, so drawing them by state costs the depth test next to nothing.
+  constexpr float kBandStep = 1.5f;
+  // Wide surfaces (the ground, the track) are not held back to the end: a decal lying on
+  // one wins the depth test's tie only by being drawn after it, as nearer-first draws it.
+  constexpr uint16_t kLastBand = std::numeric_limits<uint16_t>::max();
+  const float perBand = 1.0f / std::log(kBandStep);
+  for (uint32_t i = 0; i < items.size(); ++i) {
+    DrawItem& item = items[i];
+    item.order = i;
+    item.band = static_cast<uint16_t>(std::clamp(std::log(std::max(item.distance, 1.0f)) * perBand,
+                                                 0.0f, static_cast<float>(kLastBand)));
+  }
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.band < b.band || (a.band == b.band && a.order < b.order);
+  });
+  // What the renderer can draw as one: the same mesh and submesh, texture, sides and winding.
+  auto sameState = [](const DrawItem& a, const DrawItem& b) {
+    return a.mesh == b.mesh && a.subMesh == b.subMesh &&
+           a.material->texture() == b.material->texture() &&
+           a.material->doubleSided() == b.material->doubleSided() && a.mirrored == b.mirrored;
+  };
+  // A band holds a few dozen states at most: a scan of its firsts is cheaper than a map and
+  // allocates nothing.
+  static std::vector<const DrawItem*> firsts;
+  for (size_t from = 0; from < items.size();) {
+    size_t to = from;
+    firsts.clear();
+    for (; to < items.size() && items[to].band == items[from].band; ++to) {
+      DrawItem& item = items[to];
+      size_t rank = 0;
+      while (rank < firsts.size() && !sameState(*firsts[rank], item)) ++rank;
+      if (rank == firsts.size()) firsts.push_back(&item);
+      item.group = static_cast<uint16_t>(std::min<size_t>(rank, kLastBand));
+    }
+    from = to;
+  }
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.band != b.band) return a.band < b.band;
+    if (a.group != b.group) return a.group < b.group;
+    return a.order < b.order;
+  });
+}
+
 void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
   plan.stats = RenderStats{};
 
@@ -468,9 +517,7 @@ void buildFramePlan(FramePlan& plan, const FramePlanOptions& options) {
       plan.stats.triangles += static_cast<size_t>(ps->particleCount()) * 2;
     }
     shadows.finish();
-    std::sort(v.opaque.begin(), v.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-      return a.distance < b.distance || (a.distance == b.distance && a.order < b.order);
-    });
+    orderOpaque(v.opaque);
     std::sort(v.transparent.begin(), v.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
       return a.distance > b.distance || (a.distance == b.distance && a.order < b.order);
     });

@@ -61,6 +61,10 @@ struct DrawItem {
   // Its place in its list as found: equal distances keep this order, without the buffer a
   // stable sort allocates.
   uint32_t order = 0;
+  // Opaque draws only: the coarse depth band it is drawn in, and
+  // within the band its state's rank, by the nearest draw of that state (orderOpaque).
+  uint16_t band = 0;
+  uint16_t group = 0;
 };
 
 // A mesh to outline, whole (every submesh), after the opaque meshes.
@@ -158,6 +162,11 @@ struct FramePlan {
   SceneLighting lighting;
   RenderStats stats;
 };
+
+// Orders a view's opaque draws for both the depth test and the driver: in coarse bands of
+// depth, nearest first, each band's draws of one mesh and state together (nearest state
+// first, nearest first within it) so that the renderer draws them as one.
+void orderOpaque(std::vector<DrawItem>& items);
 
 // Fills `plan` from the enabled cameras, lights and renderers and RenderSettings, keeping
 // the vectors' storage from the previous frame.

@@ -131,6 +131,42 @@ TEST_F(RenderScene, OpaqueNearestFirstTransparentFarthestFirst) {
   for (const auto& item : v.transparent) EXPECT_EQ(item.material, glass.get());
 }
 
+// Nearest first in coarse bands of depth; inside a band, the draws the renderer can make as
+// one stand together, led by the state of the band's nearest draw.
+TEST_F(RenderScene, OpaqueDrawsGoByDepthBandThenState) {
+  auto ball = MeshFactory::sphere(0.2f, 8, 4);
+  auto box = MeshFactory::cube();
+  auto tinted = [&](const Color& c) {
+    auto m = std::make_shared<Material>("Tinted");
+    m->setColor(c);
+    return m;
+  };
+  // One band (10 to 11.3): balls and boxes interleaved by distance, each in a colour of its
+  // own.
+  place("Box1", {0, 0, 10.0f}, tinted({1, 0, 0, 1}), box).transform().setLocalScale(Vector3(0.2f));
+  place("Ball1", {0.5f, 0, 10.2f}, tinted({0, 1, 0, 1}), ball);
+  place("Box2", {-0.5f, 0, 10.4f}, tinted({0, 0, 1, 1}), box)
+      .transform()
+      .setLocalScale(Vector3(0.2f));
+  place("Ball2", {1, 0, 10.6f}, tinted({1, 1, 0, 1}), ball);
+  // A mirrored box turns its faces the other way: a state of its own.
+  place("Mirrored", {-1, 0, 10.8f}, tinted({1, 0, 1, 1}), box)
+      .transform()
+      .setLocalScale({-0.2f, 0.2f, 0.2f});
+  // Farther bands; and the ground under everything, whose middle lies in the first band: a
+  // decal on it must still be drawn after it.
+  place("FarBall", {0, 0, 40}, tinted({1, 1, 1, 1}), ball);
+  place("FarBox", {0, 0, 30}, tinted({1, 1, 1, 1}), box);
+  place("Ground", {0, -2, 8}, tinted({0.5f, 0.5f, 0.5f, 1}), box)
+      .transform()
+      .setLocalScale({40, 0.1f, 40});
+  const auto& v = plan().views.at(0);
+  std::vector<std::string> order;
+  for (const auto& item : v.opaque) order.push_back(item.renderer->gameObject().name());
+  EXPECT_EQ(order, (std::vector<std::string>{"Ground", "Box1", "Box2", "Ball1", "Ball2", "Mirrored",
+                                             "FarBox", "FarBall"}));
+}
+
 TEST_F(RenderScene, EachSubmeshGetsItsMaterialAndTheLastServesTheRest) {
   auto mesh = std::make_shared<Mesh>("three");
   mesh->setVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
