@@ -45,6 +45,9 @@ struct ContextToken {};
 struct GlMesh final : detail::GpuResource {
   std::weak_ptr<ContextToken> context;
   GLuint vao = 0, vbo = 0, ebo = 0;
+  // Smooth, its normals turning little across every triangle: its light worked out at the
+  // vertices and blended across looks as its light worked out at every pixel.
+  bool gentle = false;
   ~GlMesh() override {
     if (context.expired()) return;
     glDeleteVertexArrays(1, &vao);
@@ -157,6 +160,21 @@ struct FogUniforms {
   }
 };
 
+// True when no triangle's vertex normals are more than about 4° apart: within a few levels a
+// channel lit per vertex, even where the sun's edge crosses the triangle.
+bool gentleNormals(const Mesh& mesh) {
+  const auto& n = mesh.normals();
+  const auto& idx = mesh.indices();
+  if (n.size() != mesh.vertices().size()) return false;
+  constexpr float kCos4 = 0.99756f;
+  for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+    const Vector3 a = normalizeSafe(n[idx[t]]), b = normalizeSafe(n[idx[t + 1]]),
+                  c = normalizeSafe(n[idx[t + 2]]);
+    if (glm::dot(a, b) < kCos4 || glm::dot(b, c) < kCos4 || glm::dot(a, c) < kCos4) return false;
+  }
+  return true;
+}
+
 // [SECTION] Renderer state
 
 // The features compiled into a variant of the scene shader (its HR_ defines).
@@ -170,8 +188,9 @@ enum MeshFeature : uint32_t {
   kMeshShadowMap = 1u << 6,
   kMeshShadowHard = 1u << 7,
   kMeshBlobs = 1u << 8,
-  // Flat-shaded and lit once per face in the vertex shader (GlRendererOptions::faceLighting).
-  kMeshFaceLight = 1u << 11,
+  // Lit in the vertex shader (GlRendererOptions::faceLighting): with kMeshFlat once per face,
+  // else per vertex.
+  kMeshVertexLight = 1u << 11,
   // The mesh has no colours of its own: nothing to multiply by.
   kMeshWhiteVertices = 1u << 12,
 };
@@ -190,7 +209,7 @@ std::string meshDefines(uint32_t features) {
                                                       {kMeshShadowMap, "HR_SHADOW_MAP"},
                                                       {kMeshShadowHard, "HR_SHADOW_HARD"},
                                                       {kMeshBlobs, "HR_BLOBS"},
-                                                      {kMeshFaceLight, "HR_FACE_LIGHT"},
+                                                      {kMeshVertexLight, "HR_VERTEX_LIGHT"},
                                                       {kMeshWhiteVertices, "HR_WHITE_VERTICES"}};
   for (const auto& [bit, name] : defines) {
     if (features & bit) text += fmt::format("#define {}\n", name);
@@ -581,6 +600,7 @@ struct GlRenderer::State {
                  {sn.x, sn.y, sn.z}};
     }
     const std::vector<uint32_t>& indices = perFace ? faces.indices : mesh.indices();
+    gpu->gentle = mesh.shading() == Shading::Smooth && gentleNormals(mesh);
     glBindVertexArray(gpu->vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu->vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(Vertex)),
@@ -943,7 +963,8 @@ float nearestDistance(const Bounds& b, const Vector3& from) {
 
 // The features a draw of `item` needs in the current view, and in `blobs` the view's blobs
 // that reach it: a surface out of every blob's reach is drawn without the blob loop.
-uint32_t meshFeatures(const GlRenderer::State& s, const detail::DrawItem& item, uint32_t& blobs) {
+uint32_t meshFeatures(const GlRenderer::State& s, const detail::DrawItem& item, bool gentle,
+                      uint32_t& blobs) {
   const Material& m = *item.material;
   uint32_t f = s.view.fogFeatures;
   blobs = 0;
@@ -952,14 +973,13 @@ uint32_t meshFeatures(const GlRenderer::State& s, const detail::DrawItem& item, 
   if (m.lit()) {
     f |= kMeshLit | s.view.litFeatures;
     if (m.receiveShadows()) f |= s.view.shadowFeatures;
-    if (item.mesh->shading() == Shading::Flat) {
-      // The shadow map's look-up is pushed off the surface along the pixel's normal: that
-      // one stays per pixel.
-      if (s.faceLight && !(f & kMeshShadowMap)) {
-        f |= kMeshFaceLight | (item.mesh->colors().empty() ? kMeshWhiteVertices : 0u);
-      } else {
-        f |= kMeshFlat;
-      }
+    const bool flat = item.mesh->shading() == Shading::Flat;
+    if (flat) f |= kMeshFlat;
+    // The shadow map's look-up is pushed off the surface along the pixel's normal: that one
+    // stays per pixel. So do a strongly curved smooth surface and one seen from both sides,
+    // whose pixels know which side they show and its vertices do not.
+    if (s.faceLight && !(f & kMeshShadowMap) && (flat || (gentle && !m.doubleSided()))) {
+      f |= kMeshVertexLight | (item.mesh->colors().empty() ? kMeshWhiteVertices : 0u);
     }
   }
   // Shadows have faded to nothing at the shadow distance: a surface wholly beyond it is drawn
@@ -1130,7 +1150,7 @@ void batchDraws(GlRenderer::State& s, const std::vector<detail::DrawItem>& items
       s.trianglesSaved +=
           (item.mesh->subMesh(item.subMesh).indexCount - b.mesh->subMesh(0).indexCount) / 3;
     }
-    b.features = meshFeatures(s, item, b.blobs);
+    b.features = meshFeatures(s, item, s.upload(*b.mesh)->gentle, b.blobs);
     b.edgeShade = clamp01(m.getFloat(Material::kEdgeShade, 0.0f));
     b.emission = Vector3(m.emission());
     b.first = static_cast<uint32_t>(s.meshInstances.size());
@@ -1317,7 +1337,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererOptions& options,
     const uint32_t all = kMeshLit | kMeshTextured | kMeshEdgeShade | kMeshLight |
                          kMeshAmbientGradient | kMeshShadowMap | kMeshBlobs | (3u << kMeshFogShift);
     // And lit per face, as quality low draws its flat-shaded meshes.
-    for (uint32_t features : {all, (all & ~kMeshShadowMap) | kMeshFaceLight}) {
+    const uint32_t vertexLit = (all & ~kMeshShadowMap) | kMeshVertexLight;
+    for (uint32_t features : {all, vertexLit, vertexLit | kMeshFlat}) {
       const std::string defines = meshDefines(features);
       GLuint check =
           link((defines + kMeshVertex).c_str(), (defines + kMeshFragment).c_str(), error);

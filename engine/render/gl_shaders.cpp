@@ -26,9 +26,15 @@ flat out vec4 vTint;
 // A surface under blobs is drawn a second time with the blob loop over the first draw's
 // depth: both must land on the same depth, whatever else the two variants compute.
 invariant gl_Position;
-#ifdef HR_FACE_LIGHT
+#ifdef HR_VERTEX_LIGHT
 // A flat-shaded face's light is the same all over it: worked out here, at the corner each
-// triangle ends on (which carries the face's normal), instead of at every pixel.
+// triangle ends on (which carries the face's normal), instead of at every pixel. A gently
+// curved smooth surface's light is worked out at its vertices and blended across.
+#ifdef HR_FLAT
+#define HR_LIGHT_QUALIFIER flat
+#else
+#define HR_LIGHT_QUALIFIER
+#endif
 uniform vec3 uCameraPosition;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
@@ -36,9 +42,9 @@ uniform vec3 uAmbient;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 // The material's colour in the face's light; with blobs, the sun's part apart from it.
-flat out vec3 vFaceLight;
+HR_LIGHT_QUALIFIER out vec3 vFaceLight;
 #if defined(HR_BLOBS) && defined(HR_LIGHT)
-flat out vec3 vFaceSun;
+HR_LIGHT_QUALIFIER out vec3 vFaceSun;
 #endif
 #endif
 void main() {
@@ -49,10 +55,12 @@ void main() {
   vColor = aColor;
   vTint = aTint;
   gl_Position = uViewProjection * world;
-#ifdef HR_FACE_LIGHT
-  // Turned to face the viewer, as the per-pixel plane is: the whole face lies on one side.
+#ifdef HR_VERTEX_LIGHT
   vec3 n = normalize(vNormal);
+#ifdef HR_FLAT
+  // Turned to face the viewer, as the per-pixel plane is: the whole face lies on one side.
   if (dot(n, uCameraPosition - vWorld) < 0.0) n = -n;
+#endif
   vec3 light = uAmbient;
 #ifdef HR_AMBIENT_GRADIENT
   light = n.y >= 0.0 ? mix(uAmbient, uAmbientSky, n.y) : mix(uAmbient, uAmbientGround, -n.y);
@@ -96,10 +104,15 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vTint;
-#ifdef HR_FACE_LIGHT
-flat in vec3 vFaceLight;
+#ifdef HR_VERTEX_LIGHT
+#ifdef HR_FLAT
+#define HR_LIGHT_QUALIFIER flat
+#else
+#define HR_LIGHT_QUALIFIER
+#endif
+HR_LIGHT_QUALIFIER in vec3 vFaceLight;
 #if defined(HR_BLOBS) && defined(HR_LIGHT)
-flat in vec3 vFaceSun;
+HR_LIGHT_QUALIFIER in vec3 vFaceSun;
 #endif
 #endif
 uniform vec3 uEmission;
@@ -204,7 +217,7 @@ float blobShadow() {
 #endif
 
 void main() {
-#ifdef HR_FACE_LIGHT
+#ifdef HR_VERTEX_LIGHT
   // The material's colour came with the face's light.
   vec4 base = vec4(1.0, 1.0, 1.0, vTint.a);
 #else
@@ -222,7 +235,7 @@ void main() {
 #endif
   vec3 rgb = base.rgb;
   float d = length(vWorld - uCameraPosition);
-#if defined(HR_LIT) && defined(HR_FACE_LIGHT)
+#if defined(HR_LIT) && defined(HR_VERTEX_LIGHT)
   vec3 light = vFaceLight;
 #if defined(HR_BLOBS) && defined(HR_LIGHT)
   float fade = 1.0 - smoothstep(uShadowDistance * 0.8, uShadowDistance, d);

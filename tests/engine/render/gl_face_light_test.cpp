@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Flat-shaded meshes lit once per face in the vertex shader look as they do lit at every
-// pixel from the triangle's plane: turned, stretched and mirrored shapes, faces seen from
-// behind, vertex colours, a texture, the ambient gradient, blob shadows and fog.
+// Meshes lit in the vertex shader look as they do lit at every pixel: flat-shaded ones once
+// per face as from the triangle's plane (turned, stretched and mirrored shapes, faces seen
+// from behind, vertex colours, a texture), gently curved smooth ones per vertex as from their
+// normals, strongly curved ones still per pixel; with the ambient gradient, blob shadows and
+// fog.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,6 +76,16 @@ void buildScene(TestWorld& world) {
         Vector3(1))
       .sharedMaterial()
       ->setDoubleSided(true);
+  // Smooth: a strongly curved ball (lit per vertex, the edge of its light would be some
+  // levels off) and a gently bent sheet.
+  shape(world, "Smooth", MeshFactory::sphere(0.5f, 24, 16, Shading::Smooth),
+        {0.95f, 0.95f, 0.9f, 1}, {-2.2f, 1.6f, 4}, {0, 0, 0}, {1.4f, 1.4f, 1.4f});
+  auto sheet = MeshFactory::plane(3, 24, Shading::Smooth);
+  std::vector<Vector3> bent = sheet->vertices();
+  for (Vector3& p : bent) p.y = 0.08f * p.x * p.x;
+  sheet->setVertices(std::move(bent));
+  sheet->recalculateNormals();
+  shape(world, "Sheet", sheet, {0.9f, 0.7f, 0.5f, 1}, {2.2f, 1.8f, 5}, {-50, 20, 0}, Vector3(1));
   // Colours of its own, and a texture.
   auto painted = MeshFactory::cube();
   std::vector<Color> colors(painted->vertices().size());
