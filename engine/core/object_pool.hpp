@@ -6,14 +6,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace engine::detail {
 
-// Blocks of `size` bytes, 16-aligned. A freed block waits for the next request of its size
-// class; very large sizes go straight to the heap. Not thread-safe: objects live on the
-// game's thread.
+// Blocks of `size` bytes, 16-aligned, carved from chunks kept for the process. A freed block
+// waits for the next request of its size class; very large sizes go straight to the heap.
+// Not thread-safe: objects live on the game's thread.
 void* poolAllocate(std::size_t size);
 void poolFree(void* block, std::size_t size) noexcept;
+// The bytes of the chunks taken so far (at most about twice the most held at once of each
+// size, plus a first chunk per size used), and how many chunks that was.
+std::size_t poolReservedBytes();
+uint64_t poolChunks();
+// False under AddressSanitizer, where every block comes from the heap and goes back to it.
+bool poolIsKept();
 
 // For std::allocate_shared.
 template <class T>
