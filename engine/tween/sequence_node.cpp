@@ -15,7 +15,7 @@ bool SequenceNode::targetsAlive() const {
   return true;
 }
 
-void SequenceNode::insertItem(double at, TweenNode* node, std::function<void()> call) {
+void SequenceNode::insertItem(double at, TweenNode* node, Callback<void()> call) {
   Item item;
   item.node = node;
   item.callback = std::move(call);

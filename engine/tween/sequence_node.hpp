@@ -2,8 +2,8 @@
 // A timeline of tweens and callbacks played as one tween, with its own delay and loops.
 #pragma once
 
-#include <functional>
 #include <vector>
+#include "engine/core/callback.hpp"
 
 #include "engine/tween/tween_node.hpp"
 
@@ -22,10 +22,10 @@ class SequenceNode final : public TweenNode {
   void joinNode(TweenNode& node) { insertItem(_lastPlaced, &node, {}); }
   void insertNode(double at, TweenNode& node) { insertItem(at, &node, {}); }
   void prependNode(TweenNode& node);
-  void insertCallback(double at, std::function<void()> call) {
+  void insertCallback(double at, Callback<void()> call) {
     insertItem(at, nullptr, std::move(call));
   }
-  void appendCallback(std::function<void()> call) { insertCallback(_duration, std::move(call)); }
+  void appendCallback(Callback<void()> call) { insertCallback(_duration, std::move(call)); }
   void appendInterval(double seconds) { _duration += std::max(0.0, seconds); }
   void prependInterval(double seconds);
 
@@ -42,12 +42,12 @@ class SequenceNode final : public TweenNode {
  private:
   struct Item {
     TweenNode* node = nullptr;
-    std::function<void()> callback;
+    Callback<void()> callback;
     double start = 0;
     double length = 0;
   };
 
-  void insertItem(double at, TweenNode* node, std::function<void()> call);
+  void insertItem(double at, TweenNode* node, Callback<void()> call);
   void shiftAll(double seconds);
   // Moves the timeline from `_time` to `to` (sequence time, either direction).
   void sweep(double to, bool callbacks);

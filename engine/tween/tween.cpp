@@ -121,19 +121,19 @@ Self TweenControl<Self>::from() const {
 }
 
 template <class Self>
-Self TweenControl<Self>::onStart(std::function<void()> callback) const {
+Self TweenControl<Self>::onStart(Callback<void()> callback) const {
   if (TweenNode* n = find(_id)) n->onStart = std::move(callback);
   return self();
 }
 
 template <class Self>
-Self TweenControl<Self>::onUpdate(std::function<void()> callback) const {
+Self TweenControl<Self>::onUpdate(Callback<void()> callback) const {
   if (TweenNode* n = find(_id)) n->onUpdate = std::move(callback);
   return self();
 }
 
 template <class Self>
-Self TweenControl<Self>::onComplete(std::function<void()> callback) const {
+Self TweenControl<Self>::onComplete(Callback<void()> callback) const {
   if (TweenNode* n = find(_id)) n->onComplete = std::move(callback);
   return self();
 }
@@ -215,11 +215,11 @@ Sequence Sequence::prependInterval(float seconds) const {
   return edit(*this, "prependInterval",
               [&](detail::SequenceNode& s) { s.prependInterval(seconds); });
 }
-Sequence Sequence::appendCallback(std::function<void()> callback) const {
+Sequence Sequence::appendCallback(Callback<void()> callback) const {
   return edit(*this, "appendCallback",
               [&](detail::SequenceNode& s) { s.appendCallback(std::move(callback)); });
 }
-Sequence Sequence::insertCallback(float at, std::function<void()> callback) const {
+Sequence Sequence::insertCallback(float at, Callback<void()> callback) const {
   return edit(*this, "insertCallback",
               [&](detail::SequenceNode& s) { s.insertCallback(at, std::move(callback)); });
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include "engine/core/callback.hpp"
 
 #include "engine/core/object.hpp"
 #include "engine/tween/ease.hpp"
@@ -54,9 +54,9 @@ class TweenControl {
   // Play from the given value to the current one; the target shows the given value at once.
   // Call it after setRelative.
   Self from() const;
-  Self onStart(std::function<void()> callback) const;
-  Self onUpdate(std::function<void()> callback) const;
-  Self onComplete(std::function<void()> callback) const;
+  Self onStart(Callback<void()> callback) const;
+  Self onUpdate(Callback<void()> callback) const;
+  Self onComplete(Callback<void()> callback) const;
 
   void pause() const;
   void play() const;
@@ -105,8 +105,8 @@ class Sequence : public detail::TweenControl<Sequence> {
   Sequence prepend(const Tween& tween) const;
   Sequence appendInterval(float seconds) const;
   Sequence prependInterval(float seconds) const;
-  Sequence appendCallback(std::function<void()> callback) const;
-  Sequence insertCallback(float at, std::function<void()> callback) const;
+  Sequence appendCallback(Callback<void()> callback) const;
+  Sequence insertCallback(float at, Callback<void()> callback) const;
 };
 
 }  // namespace engine

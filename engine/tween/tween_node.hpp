@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include "engine/core/callback.hpp"
 
 #include "engine/core/object.hpp"
 #include "engine/core/pooled.hpp"
@@ -74,9 +74,9 @@ class TweenNode : public Pooled {
   bool ignoreTimeScale = false;
   bool relative = false;
   bool playing = true;
-  std::function<void()> onStart;
-  std::function<void()> onUpdate;
-  std::function<void()> onComplete;
+  Callback<void()> onStart;
+  Callback<void()> onUpdate;
+  Callback<void()> onComplete;
 
   // Scheduler state.
   uint32_t slot = 0;

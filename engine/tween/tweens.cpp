@@ -263,7 +263,7 @@ Tween Tweens::fadeTo(TweenTarget target, Getter<Vector4> getter, Setter<Vector4>
 }
 
 Tween Tweens::valueTo(TweenTarget target, float from, float to, float duration,
-                      std::function<void(float)> setter) {
+                      Callback<void(float)> setter) {
   // No object holds the value: the getter only supplies the fixed start.
   return startValue<float>([from] { return from; },
                            [setter = std::move(setter)](const float& v) {
@@ -273,7 +273,7 @@ Tween Tweens::valueTo(TweenTarget target, float from, float to, float duration,
 }
 
 Tween Tweens::counterTo(TweenTarget target, int64_t from, int64_t to, float duration,
-                        std::function<void(const std::string&)> setText, std::string suffix,
+                        Callback<void(const std::string&)> setText, std::string suffix,
                         bool separators) {
   return startTween(std::make_unique<detail::CounterTween>(from, to, duration, std::move(setText),
                                                            std::move(suffix), separators),
@@ -282,7 +282,7 @@ Tween Tweens::counterTo(TweenTarget target, int64_t from, int64_t to, float dura
 
 // [SECTION] Timing
 
-Tween Tweens::delayedCall(TweenTarget target, float seconds, std::function<void()> call,
+Tween Tweens::delayedCall(TweenTarget target, float seconds, Callback<void()> call,
                           bool ignoreTimeScale) {
   auto node = std::make_unique<detail::DelayedCallNode>(seconds, std::move(call));
   node->ease = Ease::Linear;

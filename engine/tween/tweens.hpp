@@ -7,8 +7,8 @@
 // returns a dead handle. New tweens first advance in the next frame's tween phase.
 #pragma once
 
-#include <functional>
 #include <string>
+#include "engine/core/callback.hpp"
 
 #include "engine/core/transform.hpp"
 #include "engine/math/math.hpp"
@@ -38,9 +38,9 @@ class TweenTarget {
 class Tweens {
  public:
   template <class T>
-  using Getter = std::function<T()>;
+  using Getter = Callback<T()>;
   template <class T>
-  using Setter = std::function<void(const T&)>;
+  using Setter = Callback<void(const T&)>;
   static constexpr NoTweenTarget noTarget{0};
 
   // [SECTION] Transforms: each tween's target is the transform, so it stops when the
@@ -106,17 +106,17 @@ class Tweens {
                       float alpha, float duration);
   // `setter` receives every step from `from` to `to`.
   static Tween valueTo(TweenTarget target, float from, float to, float duration,
-                       std::function<void(float)> setter);
+                       Callback<void(float)> setter);
   // Writes the integers from `from` to `to` as text, grouped with the global locale's
   // thousands separator (when `separators`), followed by `suffix`, at every step.
   static Tween counterTo(TweenTarget target, int64_t from, int64_t to, float duration,
-                         std::function<void(const std::string&)> setText, std::string suffix = {},
+                         Callback<void(const std::string&)> setText, std::string suffix = {},
                          bool separators = true);
 
   // [SECTION] Timing
   // Calls `call` once `seconds` have passed, of game time or (ignoreTimeScale) of real
   // time. Even a 0-second call waits for the next frame's tween phase.
-  static Tween delayedCall(TweenTarget target, float seconds, std::function<void()> call,
+  static Tween delayedCall(TweenTarget target, float seconds, Callback<void()> call,
                            bool ignoreTimeScale = false);
   static Sequence sequence();
 

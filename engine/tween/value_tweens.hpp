@@ -3,9 +3,9 @@
 // punches, shakes, text counters and delayed calls.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
+#include "engine/core/callback.hpp"
 
 #include "engine/core/transform.hpp"
 #include "engine/math/math.hpp"
@@ -22,8 +22,8 @@ T mixExact(const T& a, const T& b, float e) {
 template <class T>
 class ValueTween final : public TweenNode {
  public:
-  using Getter = std::function<T()>;
-  using Setter = std::function<void(const T&)>;
+  using Getter = Callback<T()>;
+  using Setter = Callback<void(const T&)>;
 
   ValueTween(Getter getter, Setter setter, T end, float duration)
       : _getter(std::move(getter)), _setter(std::move(setter)), _end(end), _duration(duration) {}
@@ -61,8 +61,8 @@ class ValueTween final : public TweenNode {
 // To a target orientation by the shortest way round.
 class RotationTween final : public TweenNode {
  public:
-  using Getter = std::function<Quaternion()>;
-  using Setter = std::function<void(const Quaternion&)>;
+  using Getter = Callback<Quaternion()>;
+  using Setter = Callback<void(const Quaternion&)>;
   RotationTween(Getter getter, Setter setter, Quaternion end, float duration)
       : _getter(std::move(getter)), _setter(std::move(setter)), _end(end), _duration(duration) {}
   float cycleDuration() const override { return _duration; }
@@ -84,8 +84,8 @@ class RotationTween final : public TweenNode {
 // or the world's; the amount is not wrapped, so 720° is two full turns.
 class RotateByTween final : public TweenNode {
  public:
-  using Getter = std::function<Quaternion()>;
-  using Setter = std::function<void(const Quaternion&)>;
+  using Getter = Callback<Quaternion()>;
+  using Setter = Callback<void(const Quaternion&)>;
   RotateByTween(Getter getter, Setter setter, Vector3 degrees, Space space, float duration)
       : _getter(std::move(getter)),
         _setter(std::move(setter)),
@@ -110,8 +110,8 @@ class RotateByTween final : public TweenNode {
 // Moves to a point along `jumps` arcs of height `height` (along +Y).
 class JumpTween final : public TweenNode {
  public:
-  using Getter = std::function<Vector3()>;
-  using Setter = std::function<void(const Vector3&)>;
+  using Getter = Callback<Vector3()>;
+  using Setter = Callback<void(const Vector3&)>;
   JumpTween(Getter getter, Setter setter, Vector3 end, float height, int jumps, float duration)
       : _getter(std::move(getter)),
         _setter(std::move(setter)),
@@ -211,7 +211,7 @@ class ShakeTween final : public OffsetTween {
 // of the global C++ locale and an optional suffix.
 class CounterTween final : public TweenNode {
  public:
-  using Setter = std::function<void(const std::string&)>;
+  using Setter = Callback<void(const std::string&)>;
   CounterTween(int64_t from, int64_t to, float duration, Setter setter, std::string suffix,
                bool separators)
       : _from(from),
@@ -242,7 +242,7 @@ class CounterTween final : public TweenNode {
 // Runs a function once its time has passed.
 class DelayedCallNode final : public TweenNode {
  public:
-  DelayedCallNode(float seconds, std::function<void()> call)
+  DelayedCallNode(float seconds, Callback<void()> call)
       : _seconds(std::max(0.0f, seconds)), _call(std::move(call)) {}
   float cycleDuration() const override { return _seconds; }
 
@@ -253,7 +253,7 @@ class DelayedCallNode final : public TweenNode {
 
  private:
   float _seconds;
-  std::function<void()> _call;
+  Callback<void()> _call;
 };
 
 }  // namespace engine::detail

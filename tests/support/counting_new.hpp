@@ -4,23 +4,10 @@
 // global operator new and delete of the whole program; a second inclusion fails to link.
 #pragma once
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
-namespace engine::test {
-
-// Every operator new of the program so far, on every thread.
-inline std::atomic<long long> gAllocations{0};
-// Called after each counted allocation on the allocating thread (a tracer keeping the call
-// stack); what it allocates itself is not counted.
-inline void (*gOnAllocation)() = nullptr;
-
-namespace detail {
-inline thread_local bool tInAllocationHook = false;
-}  // namespace detail
-
-}  // namespace engine::test
+#include "tests/support/allocation_count.hpp"
 
 // These replace the global pair, so malloc and free do match here; the compiler, seeing a
 // free of what operator new returned, cannot tell.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The object pool: freed blocks come back to the next request of their size, blocks held at
 // once never overlap, and a size whose count keeps growing goes to the heap only now and
-// then. This binary's operator new counts every allocation.
+// then. This binary's operator new counts every allocation (counting_new.cpp).
 #include "engine/core/object_pool.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/support/counting_new.hpp"
+#include "tests/support/allocation_count.hpp"
 
 namespace engine::detail {
 namespace {
@@ -48,18 +48,18 @@ TEST(ObjectPool, GrowingGoesToTheHeapByChunksAndAFullRoundAgainNotAtAll) {
   if (!poolIsKept()) GTEST_SKIP() << "every block goes to the heap here";
   constexpr int kBlocks = 20000;
   // A size nothing else in this program uses, so that its free list starts empty.
-  constexpr std::size_t kSize = 3000;
+  constexpr std::size_t kSize = 1000;
   std::vector<void*> held;
   held.reserve(kBlocks);
-  const long long before = gAllocations.load();
   const uint64_t chunksBefore = poolChunks();
+  const long long before = gAllocations.load();
   for (int i = 0; i < kBlocks; ++i) held.push_back(poolAllocate(kSize));
   const long long first = gAllocations.load() - before;
   EXPECT_GT(first, 0);
   EXPECT_LT(first, 300) << "a block at a time would be " << kBlocks;
   EXPECT_EQ(poolChunks() - chunksBefore, static_cast<uint64_t>(first));
   // At most twice what was held, plus the first chunk.
-  EXPECT_LE(poolReservedBytes(), 2u * kBlocks * 3008 + (8u << 10) + (1u << 20));
+  EXPECT_LE(poolReservedBytes(), 2u * kBlocks * 1008 + (8u << 10) + (1u << 20));
 
   for (void* p : held) poolFree(p, kSize);
   held.clear();
