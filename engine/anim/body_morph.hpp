@@ -12,6 +12,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/pooled.hpp"
 #include "engine/data/component_macro.hpp"
 #include "engine/math/math.hpp"
 
@@ -61,7 +62,8 @@ class MeshMorphConverter : public Component {
     Vector3 addedPosition{0, 0, 0};
     Quaternion addedRotation{1, 0, 0, 0};
     Ref<MeshRenderer> renderer;
-    std::vector<std::shared_ptr<Material>> materials;  // the renderer's own, put back at the end
+    detail::PooledVector<std::shared_ptr<Material>>
+        materials;  // the renderer's own, put back at the end
     std::vector<Vector4> fromColors, toColors;
   };
 

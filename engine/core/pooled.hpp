@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "engine/core/object_pool.hpp"
 
@@ -14,5 +15,10 @@ struct Pooled {
   static void* operator new(std::size_t size) { return poolAllocate(size); }
   static void operator delete(void* block, std::size_t size) noexcept { poolFree(block, size); }
 };
+
+// A list held by something made and destroyed all through a level: its storage, too, comes
+// from the pool.
+template <class T>
+using PooledVector = std::vector<T, PoolAllocator<T>>;
 
 }  // namespace engine::detail

@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/assert.hpp"
 #include "engine/core/component.hpp"
 #include "engine/data/component_macro.hpp"
 #include "engine/data/field_codec.hpp"
@@ -159,6 +160,17 @@ class TypeBuilder {
     };
     return put(std::move(f));
   }
+  // How the property added last is copied into a clone: straight from the original, where its
+  // getter and setter would build lists and strings of their own only to set the same
+  // value (the end must be what the getter and setter would have made).
+  TypeBuilder& copiedBy(std::function<void(T& dst, const T& src)> copy) {
+    ENGINE_ASSERT(_last, "copiedBy follows the property it is for");
+    _last->copy = [copy = std::move(copy)](Component& dst, const Component& src, CloneContext&) {
+      copy(static_cast<T&>(dst), static_cast<const T&>(src));
+    };
+    TypeRegistry::noteChange();
+    return *this;
+  }
   // A property through a getter and a setter of the type.
   template <class V, class C, class G, class S>
   TypeBuilder& property(std::string name, G (C::*getter)() const, void (C::*setter)(S),
@@ -227,10 +239,12 @@ class TypeBuilder {
     for (auto& existing : _info._fields) {
       if (existing.name == f.name) {
         existing = std::move(f);
+        _last = &existing;
         return *this;
       }
     }
     _info._fields.push_back(std::move(f));
+    _last = &_info._fields.back();
     return *this;
   }
 
@@ -261,6 +275,7 @@ class TypeBuilder {
   }
 
   TypeInfo& _info;
+  FieldInfo* _last = nullptr;  // the field put last, for copiedBy
 };
 
 // Registers T under `name`; `reflect(TypeBuilder<T>&)` lists its fields and operations.

@@ -134,7 +134,7 @@ void RoadMeshGenerator::applyToRenderer(GameObject& holder) {
   filter->setSharedMesh(_mesh);
   auto* renderer = holder.getComponent<MeshRenderer>();
   if (!renderer) renderer = &holder.addComponent<MeshRenderer>();
-  std::vector<std::shared_ptr<Material>> materials;
+  MaterialList materials;
   if (_roadMaterial || _undersideMaterial) {
     materials.push_back(_roadMaterial);
     if (_mesh && _mesh->subMeshCount() > 1) {

@@ -44,7 +44,7 @@ void WorldImpl::removeCollider(Collider& c) {
   if (!s) return;
   removeOwnObject(*s);
   if (BodySlot* b = s->body) {
-    auto drop = [&](std::vector<ColliderSlot*>& v) {
+    auto drop = [&](PooledVector<ColliderSlot*>& v) {
       v.erase(std::remove(v.begin(), v.end(), s), v.end());
     };
     bool wasSolid = std::find(b->solids.begin(), b->solids.end(), s) != b->solids.end();
@@ -144,7 +144,7 @@ void WorldImpl::resolveMembership() {
     if (BodySlot* old = s->body) {
       // clang cannot capture a structured binding: name the slot first.
       ColliderSlot* slot = s.get();
-      auto drop = [slot](std::vector<ColliderSlot*>& v) {
+      auto drop = [slot](PooledVector<ColliderSlot*>& v) {
         v.erase(std::remove(v.begin(), v.end(), slot), v.end());
       };
       drop(old->solids);

@@ -87,6 +87,22 @@ WorldImpl::WorldImpl()
   _world.setForceUpdateAllAabbs(false);
   gContactAddedCallback = contactAdded;
   _layerRevision = PhysicsLayers::revision();
+  reserveContactLists();
+}
+
+void WorldImpl::reserveContactLists() {
+  // The lists reach their size in a level's busiest moment (a stack of hoops thrown off,
+  // dancers struck by a shower of them): room for more than that from the start, so that
+  // the moment itself allocates nothing. About 0.3 MB a world.
+  constexpr size_t kPairs = 512;
+  constexpr size_t kPoints = 4 * kPairs;
+  for (auto* v : {&_overlaps, &_spareOverlaps}) v->reserve(kPairs);
+  for (auto* v : {&_triggerContacts, &_spareTriggers}) v->reserve(kPairs);
+  for (auto* v : {&_collisionContacts, &_spareCollisions}) v->reserve(kPairs);
+  for (auto* v : {&_contactPoints, &_sparePoints}) v->reserve(kPoints);
+  _rawPoints.reserve(kPoints);
+  _triggerEvents.reserve(kPairs);
+  _collisionEvents.reserve(kPairs);
 }
 
 WorldImpl::~WorldImpl() {

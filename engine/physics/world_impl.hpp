@@ -93,8 +93,8 @@ struct BodySlot : Pooled {
   ObjectTag tag;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
-  std::vector<ColliderSlot*> solids;  // compound child order
-  std::vector<ColliderSlot*> triggers;
+  PooledVector<ColliderSlot*> solids;  // compound child order
+  PooledVector<ColliderSlot*> triggers;
   bool shapeDirty = true;
   bool inWorld = false;
   bool written = false;  // pose written to the transform, to tell script moves apart
@@ -273,6 +273,7 @@ class WorldImpl {
   std::vector<CollisionContact> _collisionContacts;  // by (serialA, serialB)
   std::vector<ContactPoint> _contactPoints;          // what _collisionContacts index
   TriggerContact* findTrigger(const TriggerKey& key);
+  void reserveContactLists();
   bool touching(const PairKey& key) const;
 
   std::vector<PairKey> _spareOverlaps;

@@ -210,7 +210,7 @@ class ShadowGatherer {
   bool active() const { return _reach > 0; }
 
   // `item` with its submesh and material left to fill in.
-  void add(DrawItem item, const std::vector<std::shared_ptr<Material>>& materials,
+  void add(DrawItem item, const MaterialList& materials,
            const Bounds& world) {
     bool blob = false;
     for (int s = 0; s < item.mesh->subMeshCount(); ++s) {

@@ -18,9 +18,7 @@ void MeshRenderer::setSharedMaterial(std::shared_ptr<Material> material) {
   _materials[0] = std::move(material);
 }
 
-void MeshRenderer::setSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
-  _materials = std::move(materials);
-}
+void MeshRenderer::setSharedMaterials(MaterialList materials) { _materials = std::move(materials); }
 
 std::shared_ptr<Material> MeshRenderer::material(size_t index) {
   if (index >= _materials.size() || !_materials[index]) return nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/core/pooled.hpp"
 #include "engine/math/bounds.hpp"
 #include "engine/render/material.hpp"
 
@@ -18,6 +19,10 @@ namespace engine {
 class Mesh;
 class MeshFilter;
 
+// A renderer's slots. Renderers are cloned with every template instance: the list's storage
+// comes from the object pool.
+using MaterialList = detail::PooledVector<std::shared_ptr<Material>>;
+
 class MeshRenderer final : public Component {
  public:
   std::string typeName() const override { return "MeshRenderer"; }
@@ -25,8 +30,8 @@ class MeshRenderer final : public Component {
   // Slot 0, or null when there is none.
   std::shared_ptr<Material> sharedMaterial() const;
   void setSharedMaterial(std::shared_ptr<Material> material);
-  const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return _materials; }
-  void setSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
+  const MaterialList& sharedMaterials() const { return _materials; }
+  void setSharedMaterials(MaterialList materials);
 
   // This renderer's own copy of slot `index`'s material, made on the first call and kept
   // while the slot is not reassigned. Null when the slot is empty.
@@ -52,9 +57,9 @@ class MeshRenderer final : public Component {
   void onDisable() override;
 
  private:
-  std::vector<std::shared_ptr<Material>> _materials;
+  MaterialList _materials;
   // The copies this renderer made, by slot; a slot uses its copy while the two match.
-  std::vector<std::shared_ptr<Material>> _instances;
+  MaterialList _instances;
   mutable Ref<MeshFilter> _filter;
   std::optional<Color> _outlineColor;
 };

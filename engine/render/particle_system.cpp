@@ -34,7 +34,7 @@ constexpr float kMaxStep = 1.0f / 30.0f;
 
 }  // namespace
 
-Color evaluate(const std::vector<ColorKey>& keys, float t) {
+Color evaluate(const ColorKeys& keys, float t) {
   if (keys.empty()) return Colors::white;
   if (t <= keys.front().time) return keys.front().color;
   for (size_t i = 1; i < keys.size(); ++i) {
@@ -48,7 +48,7 @@ Color evaluate(const std::vector<ColorKey>& keys, float t) {
   return keys.back().color;
 }
 
-float evaluate(const std::vector<FloatKey>& keys, float t) {
+float evaluate(const FloatKeys& keys, float t) {
   if (keys.empty()) return 1.0f;
   if (t <= keys.front().time) return keys.front().value;
   for (size_t i = 1; i < keys.size(); ++i) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/core/pooled.hpp"
 #include "engine/math/bounds.hpp"
 #include "engine/math/color.hpp"
 
@@ -48,8 +49,12 @@ struct FloatKey {
   float time = 0.0f;
   float value = 1.0f;
 };
-Color evaluate(const std::vector<ColorKey>& keys, float t);
-float evaluate(const std::vector<FloatKey>& keys, float t);
+// A system's keys and bursts come with every effect cloned from a template: their storage
+// comes from the object pool.
+using ColorKeys = detail::PooledVector<ColorKey>;
+using FloatKeys = detail::PooledVector<FloatKey>;
+Color evaluate(const ColorKeys& keys, float t);
+float evaluate(const FloatKeys& keys, float t);
 
 struct ParticleBurst {
   float time = 0.0f;       // seconds into each cycle of the system
@@ -57,6 +62,7 @@ struct ParticleBurst {
   int cycles = 1;          // how often it repeats
   float interval = 0.01f;  // seconds between repeats
 };
+using ParticleBursts = detail::PooledVector<ParticleBurst>;
 
 enum class ParticleShape {
   Point,   // from the system's origin, in all directions
@@ -137,8 +143,8 @@ class ParticleSystem final : public Component {
   // Particles per second while playing.
   float rateOverTime() const { return _rateOverTime; }
   void setRateOverTime(float r) { _rateOverTime = std::max(r, 0.0f); }
-  const std::vector<ParticleBurst>& bursts() const { return _bursts; }
-  void setBursts(std::vector<ParticleBurst> b) { _bursts = std::move(b); }
+  const ParticleBursts& bursts() const { return _bursts; }
+  void setBursts(ParticleBursts b) { _bursts = std::move(b); }
 
   // [SECTION] Shape
   ParticleShape shape() const { return _shape; }
@@ -153,11 +159,11 @@ class ParticleSystem final : public Component {
 
   // [SECTION] Over lifetime
   // Multiplies the start colour; the default fades alpha out over the last half of life.
-  const std::vector<ColorKey>& colorOverLifetime() const { return _colorOverLifetime; }
-  void setColorOverLifetime(std::vector<ColorKey> k) { _colorOverLifetime = std::move(k); }
+  const ColorKeys& colorOverLifetime() const { return _colorOverLifetime; }
+  void setColorOverLifetime(ColorKeys k) { _colorOverLifetime = std::move(k); }
   // Multiplies the start size; no keys keeps it.
-  const std::vector<FloatKey>& sizeOverLifetime() const { return _sizeOverLifetime; }
-  void setSizeOverLifetime(std::vector<FloatKey> k) { _sizeOverLifetime = std::move(k); }
+  const FloatKeys& sizeOverLifetime() const { return _sizeOverLifetime; }
+  void setSizeOverLifetime(FloatKeys k) { _sizeOverLifetime = std::move(k); }
 
   // [SECTION] Rendering
   ParticleBlend blend() const { return _blend; }
@@ -240,13 +246,13 @@ class ParticleSystem final : public Component {
   static constexpr int kReservedParticles = 256;
   bool _unscaledTime = false;
   float _rateOverTime = 10.0f;
-  std::vector<ParticleBurst> _bursts;
+  ParticleBursts _bursts;
   ParticleShape _shape = ParticleShape::Cone;
   float _radius = 1.0f;
   float _angle = 25.0f;
   Vector3 _boxSize{1, 1, 1};
-  std::vector<ColorKey> _colorOverLifetime{{0.5f, Colors::white}, {1.0f, {1, 1, 1, 0}}};
-  std::vector<FloatKey> _sizeOverLifetime;
+  ColorKeys _colorOverLifetime{{0.5f, Colors::white}, {1.0f, {1, 1, 1, 0}}};
+  FloatKeys _sizeOverLifetime;
   ParticleBlend _blend = ParticleBlend::Alpha;
   ParticleAlignment _alignment = ParticleAlignment::View;
   std::shared_ptr<Material> _material;

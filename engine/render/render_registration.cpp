@@ -33,28 +33,33 @@ void registerRenderTypes() {
 
   registerComponent<MeshFilter>("MeshFilter", [](TypeBuilder<MeshFilter>& t) {
     t.property<AssetRef<Mesh>>(
-        "mesh",
-        [](const MeshFilter& f) {
-          const auto& m = f.sharedMesh();
-          return AssetRef<Mesh>(m ? m->name() : std::string(), m);
-        },
-        [](MeshFilter& f, AssetRef<Mesh> m) { f.setSharedMesh(m.shared()); });
+         "mesh",
+         [](const MeshFilter& f) {
+           const auto& m = f.sharedMesh();
+           return AssetRef<Mesh>(m ? m->name() : std::string(), m);
+         },
+         [](MeshFilter& f, AssetRef<Mesh> m) { f.setSharedMesh(m.shared()); })
+        .copiedBy(
+            [](MeshFilter& to, const MeshFilter& from) { to.setSharedMesh(from.sharedMesh()); });
   });
 
   registerComponent<MeshRenderer>("MeshRenderer", [](TypeBuilder<MeshRenderer>& t) {
     t.property<std::vector<AssetRef<Material>>>(
-        "materials",
-        [](const MeshRenderer& r) {
-          std::vector<AssetRef<Material>> out;
-          for (const auto& m : r.sharedMaterials()) {
-            out.emplace_back(Materials::pathOf(m.get()), m);
-          }
-          return out;
-        },
-        [](MeshRenderer& r, std::vector<AssetRef<Material>> refs) {
-          std::vector<std::shared_ptr<Material>> ms;
-          for (auto& ref : refs) ms.push_back(ref.shared());
-          r.setSharedMaterials(std::move(ms));
+         "materials",
+         [](const MeshRenderer& r) {
+           std::vector<AssetRef<Material>> out;
+           for (const auto& m : r.sharedMaterials()) {
+             out.emplace_back(Materials::pathOf(m.get()), m);
+           }
+           return out;
+         },
+         [](MeshRenderer& r, std::vector<AssetRef<Material>> refs) {
+           MaterialList ms;
+           for (auto& ref : refs) ms.push_back(ref.shared());
+           r.setSharedMaterials(std::move(ms));
+         })
+        .copiedBy([](MeshRenderer& to, const MeshRenderer& from) {
+          to.setSharedMaterials(from.sharedMaterials());
         });
     t.property<Color>(
         "outlineColor",
@@ -191,7 +196,7 @@ void registerRenderTypes() {
               return out;
             },
             [](ParticleSystem& p, std::vector<Vector2> list) {
-              std::vector<ParticleBurst> bursts;
+              ParticleBursts bursts;
               for (const auto& v : list) {
                 ParticleBurst b;
                 b.time = v.x;
@@ -200,6 +205,18 @@ void registerRenderTypes() {
               }
               p.setBursts(std::move(bursts));
             })
+        // Only time and the count's low end are written to files: the same is copied.
+        .copiedBy([](ParticleSystem& to, const ParticleSystem& from) {
+          ParticleBursts bursts;
+          bursts.reserve(from.bursts().size());
+          for (const auto& b : from.bursts()) {
+            ParticleBurst copy;
+            copy.time = b.time;
+            copy.count = MinMaxFloat(b.count.min);
+            bursts.push_back(copy);
+          }
+          to.setBursts(std::move(bursts));
+        })
         .property<ParticleShape>("shape", &ParticleSystem::shape, &ParticleSystem::setShape)
         .property<float>("radius", &ParticleSystem::radius, &ParticleSystem::setRadius)
         .property<float>("angle", &ParticleSystem::angle, &ParticleSystem::setAngle)

@@ -2,8 +2,8 @@
 // A timeline of tweens and callbacks played as one tween, with its own delay and loops.
 #pragma once
 
-#include <vector>
 #include "engine/core/callback.hpp"
+#include "engine/core/pooled.hpp"
 
 #include "engine/tween/tween_node.hpp"
 
@@ -54,7 +54,7 @@ class SequenceNode final : public TweenNode {
   double sequenceTime(int64_t cycle, double local) const;
   bool backwards(int64_t cycle) const { return loopType == LoopType::Yoyo && cycle % 2 == 1; }
 
-  std::vector<Item> _items;  // by start time, then in the order they were added
+  PooledVector<Item> _items;  // by start time, then in the order they were added
   double _duration = 0;
   double _lastPlaced = 0;
   int64_t _cycle = -1;  // the cycle last rendered; -1 before the first

@@ -90,6 +90,7 @@ void registerUiTypes() {
            return AssetRef<Sprite>(path.empty() && s ? s->name() : path, s);
          },
          [](Image& x, AssetRef<Sprite> s) { x.setSprite(s.shared()); })
+        .copiedBy([](Image& to, const Image& from) { to.setSprite(from.sprite()); })
         .property<ImageShape>("shape", &Image::shape, &Image::setShape)
         .property<float>("cornerRadius", &Image::cornerRadius, &Image::setCornerRadius)
         .property<ImageType>("type", &Image::type, &Image::setType)

@@ -50,7 +50,7 @@ void materialise(GameObject& o) {
     if (mesh) o.addComponent<MeshFilter>().setSharedMesh(mesh);
   }
   if (auto* standIn = o.getComponent<MeshRendererStandIn>()) {
-    std::vector<std::shared_ptr<Material>> list;
+    MaterialList list;
     for (const auto& path : standIn->materials) {
       std::string error;
       auto m = Materials::load(path, error);

@@ -35,7 +35,7 @@ class Particles : public ::testing::Test {
 TEST_F(Particles, BurstsEmitTheirCountAtTheirTimesAndRepeatByCycle) {
   struct Case {
     const char* what;
-    std::vector<ParticleBurst> bursts;
+    ParticleBursts bursts;
     double after;
     int want;
   } cases[] = {
@@ -387,8 +387,8 @@ TEST_F(Particles, ColourAndSizeFollowTheirCurvesOverLife) {
   EXPECT_NEAR(c.a, 0.5f, 0.02f);
   EXPECT_NEAR(c.g, 0.5f, 1e-6f);
   EXPECT_NEAR(ps.currentSize(p), 0.25f, 0.02f);
-  EXPECT_EQ(evaluate(std::vector<FloatKey>{}, 0.3f), 1.0f);
-  EXPECT_EQ(evaluate(std::vector<ColorKey>{{0.2f, Colors::red}}, 0.9f), Colors::red);
+  EXPECT_EQ(evaluate(FloatKeys{}, 0.3f), 1.0f);
+  EXPECT_EQ(evaluate(ColorKeys{{0.2f, Colors::red}}, 0.9f), Colors::red);
 }
 
 TEST(ParticleSystem, TheSameSetUpGivesTheSameParticlesEveryRun) {
