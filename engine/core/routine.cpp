@@ -64,8 +64,8 @@ bool Routine::Awaiter::await_suspend(Handle waiting) {
   return true;
 }
 
-void detail::suspendOn(Routine::Handle h, WaitKind kind, double secs,
-                       std::function<bool()> predicate, uint64_t routineId) {
+void detail::suspendOn(Routine::Handle h, WaitKind kind, double secs, Callback<bool()> predicate,
+                       uint64_t routineId) {
   RoutineState* s = h.promise().state;
   ENGINE_ASSERT(s, "a routine must be started with startRoutine before it awaits");
   s->wait = kind;

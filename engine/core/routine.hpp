@@ -15,8 +15,10 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <utility>
+
+#include "engine/core/callback.hpp"
+#include "engine/core/object_pool.hpp"
 
 namespace engine {
 
@@ -48,6 +50,11 @@ class [[nodiscard]] Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // A routine's frame is made at each call and freed when it ends: kept for the next.
+    static void* operator new(std::size_t size) { return detail::poolAllocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept {
+      detail::poolFree(frame, size);
+    }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -88,7 +95,7 @@ class [[nodiscard]] Routine {
 namespace detail {
 enum class WaitKind { None, NextFrame, GameTime, RealTime, Until, Routine };
 void suspendOn(Routine::Handle h, WaitKind kind, double seconds = 0,
-               std::function<bool()> predicate = {}, uint64_t routineId = 0);
+               Callback<bool()> predicate = {}, uint64_t routineId = 0);
 // Throws what the routine that `h` awaited failed with, if it failed.
 void rethrowAwaitedFailure(Routine::Handle h);
 
@@ -101,7 +108,7 @@ struct WaitAwaiter {
 };
 
 struct UntilAwaiter {
-  std::function<bool()> predicate;
+  Callback<bool()> predicate;
   bool await_ready() const { return predicate(); }
   void await_suspend(Routine::Handle h) { suspendOn(h, WaitKind::Until, 0, std::move(predicate)); }
   void await_resume() const noexcept {}
@@ -124,9 +131,7 @@ struct HandleAwaiter {
 inline detail::WaitAwaiter nextFrame() { return {detail::WaitKind::NextFrame}; }
 inline detail::WaitAwaiter seconds(double s) { return {detail::WaitKind::GameTime, s}; }
 inline detail::WaitAwaiter realSeconds(double s) { return {detail::WaitKind::RealTime, s}; }
-inline detail::UntilAwaiter until(std::function<bool()> predicate) {
-  return {std::move(predicate)};
-}
+inline detail::UntilAwaiter until(Callback<bool()> predicate) { return {std::move(predicate)}; }
 inline detail::HandleAwaiter operator co_await(RoutineHandle h) { return {h}; }
 
 // Starts a routine owned by `owner` (null: owned by the engine, stopped only by

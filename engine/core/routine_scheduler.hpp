@@ -8,19 +8,22 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/callback.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/pooled.hpp"
 #include "engine/core/routine.hpp"
 
 namespace engine::detail {
 
-struct RoutineState {
+// Started and ended all through a level: kept for the next.
+struct RoutineState : Pooled {
   uint64_t id = 0;
   Routine::Handle handle;
   Component* owner = nullptr;
   std::shared_ptr<Liveness> ownerLiveness;
   WaitKind wait = WaitKind::None;
   double until = 0;
-  std::function<bool()> predicate;
+  Callback<bool()> predicate;
   uint64_t waitingOn = 0;  // a routine this one awaits
   uint64_t parent = 0;     // the routine that awaits this one as its child
   int64_t suspendedFrame = 0;
@@ -53,7 +56,9 @@ class RoutineScheduler {
   bool due(const RoutineState& s) const;
 
   std::vector<std::unique_ptr<RoutineState>> _states;  // in start order
-  std::unordered_map<uint64_t, RoutineState*> _byId;
+  std::unordered_map<uint64_t, RoutineState*, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                     PoolAllocator<std::pair<const uint64_t, RoutineState*>>>
+      _byId;
   uint64_t _nextId = 0;
   bool _needsCollect = false;
 };

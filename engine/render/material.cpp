@@ -2,6 +2,8 @@
 // Material properties.
 #include "engine/render/material.hpp"
 
+#include "engine/core/object_pool.hpp"
+
 namespace engine {
 
 Material::Material(std::string name, MaterialType type) : _name(std::move(name)), _type(type) {
@@ -9,7 +11,9 @@ Material::Material(std::string name, MaterialType type) : _name(std::move(name))
 }
 
 std::shared_ptr<Material> Material::clone() const {
-  auto m = std::make_shared<Material>(_name + " (Instance)", _type);
+  // Renderers take their own copies while a level plays (a hoop's colour): kept for the next.
+  auto m = std::allocate_shared<Material>(detail::PoolAllocator<Material>{}, _name + " (Instance)",
+                                          _type);
   m->_colors = _colors;
   m->_floats = _floats;
   m->_texture = _texture;

@@ -2,6 +2,7 @@
 #include "game/hoops/hoops_controller.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/game_object.hpp"
@@ -179,6 +180,11 @@ void HoopsController::reflect(engine::TypeBuilder<HoopsController>& t) {
 void HoopsController::awake() {
   _hoops.clear();
   _hoopsRotationPoints = {_spinePoint, _leftHandPoint, _rightHandPoint};
+  // Room for a full stack from the start: pickups then add to it without growing it.
+  int most = 0;
+  for (const HoopsRotationPointData& data : _hoopsRotationPoints)
+    most += std::max(0, data.MaxHoops);
+  _hoops.reserve(static_cast<size_t>(std::max(most, 64)));
   if (_hoopColors.empty()) {
     _hoopColors = {_hoopMaterial ? _hoopMaterial->color() : engine::Color(1, 1, 1, 1)};
   }
@@ -218,9 +224,25 @@ HoopsRotationPoint* HoopsController::selectRotationPointAddTo() const {
   // A fresh generator each time, so that the draw never disturbs the game's own random
   // sequence, and the same hands in the same order when a run is played again.
   auto draw = SeededRandom::forDraw(++_rotationPointDraws);
-  for (const HoopsRotationPointData& data : shuffle(_hoopsRotationPoints, draw)) {
+  // The shuffle's lazy walk (utils.hpp) over the points' places, on the stack: every pickup
+  // with the spine full comes here, and the walk copies its list twice.
+  constexpr size_t kMostPoints = 8;
+  const size_t n = _hoopsRotationPoints.size();
+  if (n > kMostPoints) {
+    for (const HoopsRotationPointData& data : shuffle(_hoopsRotationPoints, draw)) {
+      HoopsRotationPoint* point = data.RotationPoint.get();
+      if (point && point->HoopsCount() < data.MaxHoops) return point;
+    }
+    return spine;
+  }
+  std::array<size_t, kMostPoints> order{};
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  for (long i = static_cast<long>(n) - 1; i >= 0; --i) {
+    const auto pick = static_cast<size_t>(draw(0, static_cast<int>(i) + 1));
+    const HoopsRotationPointData& data = _hoopsRotationPoints[order[pick]];
     HoopsRotationPoint* point = data.RotationPoint.get();
     if (point && point->HoopsCount() < data.MaxHoops) return point;
+    order[pick] = order[static_cast<size_t>(i)];
   }
   return spine;
 }

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <array>
 #include <stdexcept>
 
+#include "engine/core/object_pool.hpp"
 #include "engine/core/time.hpp"
+#include "tests/support/allocation_count.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -274,6 +277,34 @@ TEST_F(RoutineTest, RoutineThatDeactivatesItsOwnObjectEndsSafely) {
   world.tick(3);
   EXPECT_EQ(steps, (std::vector<std::string>{"before", "after"}));
   EXPECT_EQ(world.engine().routines().count(), 0u);
+}
+
+// A level starts routines all through its run (an effect waiting for its particles, a batch
+// of hoops, a finish): once the first ones have ended, their frames, states and waits come
+// back from what those gave back.
+Routine waitUntil(int& ticks, int until) {
+  co_await engine::until([&ticks, until, pad = std::array<double, 6>{}] {
+    (void)pad;  // a capture larger than std::function held in place
+    return ++ticks >= until;
+  });
+}
+
+TEST_F(RoutineTest, RoutinesStartedAndEndedOverAndOverAllocateNothingOnceTheFirstHaveEnded) {
+  if (!engine::detail::poolIsKept()) GTEST_SKIP() << "every block goes to the heap here";
+  int ticks = 0;
+  auto round = [&] {
+    for (int i = 0; i < 8; ++i) host.startRoutine(waitUntil(ticks, 1000000));
+    for (int i = 0; i < 8; ++i) host.startRoutine(frames(steps, 2));
+    for (int i = 0; i < 3; ++i) world.tick();
+    host.stopAllRoutines();
+    world.tick();
+    steps.clear();
+  };
+  round();
+  round();
+  const long long before = engine::test::gAllocations.load();
+  for (int i = 0; i < 5; ++i) round();
+  EXPECT_EQ(engine::test::gAllocations.load() - before, 0);
 }
 
 }  // namespace
