@@ -70,11 +70,13 @@ function readJsonLines(text) {
   return text.split("\n").filter((l) => l.trim()).map((l) => JSON.parse(l));
 }
 // Two log lines name the host by design: the start-up line (headless or browser, null or GL
-// renderer) and the sound output (null or the browser's). They are compared with that part
-// masked, so that each must still be there, at the same frame and place.
+// renderer) and the sound output (null, the browser's, or a device still opening, whose
+// outcome is told later). They are compared with that part masked, so that each must still
+// be there, at the same frame and place.
 const hostParts = [
   [/ starting \(.*\)$/, " starting (<host>)"],
-  [/^(Audio: \d+ sounds through the ).*$/, "$1<output>"],
+  [/^(Audio: \d+ sounds )(through the .*|loaded; the sound device is still opening.*)$/,
+   "$1<output>"],
 ];
 // A headless run has no screen to show adverts on: its presenter narrates them in the log
 // ("Advert: banner shown", "Dialog: ..."), where the page draws them. Those lines are left
